@@ -1,0 +1,18 @@
+# Fails when a core source includes a GUI, X11, D-Bus or device header.
+# Core folders: src/{base,model,app,launcher,arranging,input,settings} and src/platform (not platform/linux).
+set(core_dirs base model app launcher arranging input settings platform)
+set(forbidden "#[ \t]*include[ \t]*[<\"](QtGui|QtWidgets|QtDBus|QtNetwork|X11/|xcb/|libevdev|linux/input|dbus/|QGuiApplication|QApplication|QWidget|QImage|QPixmap|QPainter|QIcon|QScreen|QColor|QFont)")
+set(failures "")
+foreach(dir IN LISTS core_dirs)
+  file(GLOB sources ${SOURCE_DIR}/src/${dir}/*.h ${SOURCE_DIR}/src/${dir}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} lines REGEX "${forbidden}")
+    if(lines)
+      string(APPEND failures "  ${source}: ${lines}\n")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "core sources include GUI or device headers:\n${failures}")
+endif()
+message(STATUS "core sources include only Qt Core and plain libraries")

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running Tilebloom needs.
+# Idempotent and quiet when everything is already there.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config ccache git
+    clang libclang-rt-14-dev          # sanitizer build and libFuzzer
+    clang-format
+    # libraries
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    libsqlite3-dev sqlite3
+    libplist-dev
+    libevdev-dev
+    libx11-dev libxi-dev libxrandr-dev
+    libglib2.0-dev                    # the desktop-entry benchmark compares with GIO
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # running and checking the GUI without a display
+    xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "error: installing packages needs root (or sudo)" >&2; exit 1; }
+    as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

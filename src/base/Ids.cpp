@@ -1,0 +1,9 @@
+#include "base/Ids.h"
+
+#include <QUuid>
+
+namespace tb {
+
+QString newUuidString() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+}  // namespace tb

@@ -1,0 +1,153 @@
+#include "platform/DefaultsFileCodec.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace tb::defaults_file {
+
+namespace {
+
+const QString kDateTag = QStringLiteral("$date");
+const QString kDataTag = QStringLiteral("$data");
+// Deeper documents are refused rather than walked: no setting nests like this.
+constexpr int kMaximumDepth = 64;
+
+QJsonValue toJson(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? QJsonValue(number) : QJsonValue();
+    }
+    case QMetaType::QDateTime:
+        return QJsonObject{{kDateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QByteArray:
+        return QJsonObject{{kDataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant& element : value.toList()) {
+            array.append(toJson(element));
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            object.insert(it.key(), toJson(it.value()));
+        }
+        return object;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+Result<QVariant> fromJson(const QJsonValue& json, int depth) {
+    if (depth > kMaximumDepth) {
+        return Error{QStringLiteral("values nested more than %1 deep").arg(kMaximumDepth)};
+    }
+    switch (json.type()) {
+    case QJsonValue::Bool:
+        return QVariant(json.toBool());
+    case QJsonValue::Double: {
+        const double number = json.toDouble();
+        const qint64 whole = json.toInteger(std::numeric_limits<qint64>::min());
+        if (whole != std::numeric_limits<qint64>::min() || number == static_cast<double>(whole)) {
+            return QVariant(whole);
+        }
+        return QVariant(number);
+    }
+    case QJsonValue::String:
+        return QVariant(json.toString());
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& element : json.toArray()) {
+            auto converted = fromJson(element, depth + 1);
+            if (!converted) {
+                return converted.error();
+            }
+            list.append(converted.value());
+        }
+        return QVariant(list);
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = json.toObject();
+        if (object.size() == 1 && object.contains(kDateTag)) {
+            const QDateTime date = QDateTime::fromString(object.value(kDateTag).toString(), Qt::ISODateWithMs);
+            if (!date.isValid()) {
+                return Error{QStringLiteral("a date that is not in the form 2026-12-13T08:23:20.123Z")};
+            }
+            return QVariant(date.toUTC());
+        }
+        if (object.size() == 1 && object.contains(kDataTag)) {
+            const auto decoded = QByteArray::fromBase64Encoding(object.value(kDataTag).toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                return Error{QStringLiteral("bytes that are not valid Base64")};
+            }
+            return QVariant(*decoded);
+        }
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            auto converted = fromJson(it.value(), depth + 1);
+            if (!converted) {
+                return converted.error();
+            }
+            map.insert(it.key(), converted.value());
+        }
+        return QVariant(map);
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QVariant();
+    }
+    return QVariant();
+}
+
+}  // namespace
+
+QByteArray encode(const QVariantMap& values) {
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        object.insert(it.key(), toJson(it.value()));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+Result<QVariantMap> decode(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return Error{QStringLiteral("not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset)};
+    }
+    if (!document.isObject()) {
+        return Error{QStringLiteral("not a JSON object")};
+    }
+    QVariantMap values;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto converted = fromJson(it.value(), 1);
+        if (!converted) {
+            return Error{QStringLiteral("key \"%1\" holds %2").arg(it.key(), converted.error().message)};
+        }
+        if (converted.value().isValid()) {
+            values.insert(it.key(), converted.value());
+        }
+    }
+    return values;
+}
+
+}  // namespace tb::defaults_file

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QByteArray>
+#include <QVariantMap>
+
+namespace tb {
+
+// The defaults file: a JSON object from key to value. Booleans, numbers, strings, arrays and
+// objects are written as themselves; dates and bytes, which JSON lacks, as tagged objects:
+//   {"$date": "2026-12-13T08:23:20.123Z"}   (UTC, milliseconds)
+//   {"$data": "<Base64>"}
+// Whole numbers read back as qint64, other numbers as double.
+namespace defaults_file {
+
+[[nodiscard]] QByteArray encode(const QVariantMap& values);
+// Fails with a one-line message when the text is not a JSON object.
+[[nodiscard]] Result<QVariantMap> decode(const QByteArray& bytes);
+
+}  // namespace defaults_file
+}  // namespace tb

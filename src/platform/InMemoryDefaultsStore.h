@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/DefaultsStore.h"
+
+#include <memory>
+#include <vector>
+
+namespace tb {
+
+// A defaults store that keeps its values in memory: for tests and for harnesses that must not
+// touch the user's settings. Counts writes, and can play another process changing values.
+class InMemoryDefaultsStore : public DefaultsStore {
+public:
+    InMemoryDefaultsStore() = default;
+    explicit InMemoryDefaultsStore(QVariantMap values) : values_(std::move(values)) {}
+
+    QVariant value(const QString& key) const override { return values_.value(key); }
+    QStringList keys() const override { return values_.keys(); }
+    void setValues(const QVariantMap& values) override;
+    Subscription observeExternalChanges(std::function<void()> observer) override;
+
+    // Replaces the given values as another process would, then tells the observers.
+    void changeExternally(const QVariantMap& values);
+
+    [[nodiscard]] const QVariantMap& values() const { return values_; }
+    // One entry per setValues call: the keys written together.
+    [[nodiscard]] const std::vector<QStringList>& writes() const { return writes_; }
+
+private:
+    QVariantMap values_;
+    std::vector<QStringList> writes_;
+    std::shared_ptr<std::vector<std::pair<int, std::function<void()>>>> observers_ =
+        std::make_shared<std::vector<std::pair<int, std::function<void()>>>>();
+    int nextObserverId_ = 0;
+};
+
+}  // namespace tb

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tb {
+
+// Base directories of the XDG Base Directory specification, read from the environment each
+// time (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS). Relative values are ignored, as
+// that specification requires.
+namespace xdg {
+
+[[nodiscard]] QString homeDirectory();
+[[nodiscard]] QString configHome();
+[[nodiscard]] QString dataHome();
+[[nodiscard]] QStringList dataDirs();
+
+// Tilebloom's own folders: <config home>/Tilebloom and <data home>/Tilebloom.
+[[nodiscard]] QString tilebloomConfigDirectory();
+[[nodiscard]] QString tilebloomDataDirectory();
+
+}  // namespace xdg
+}  // namespace tb

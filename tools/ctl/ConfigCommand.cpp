@@ -1,0 +1,83 @@
+// tilebloomctl config: list, read and change the settings.
+
+#include "CtlCommand.h"
+
+#include "app/ConfigurationManager.h"
+#include "app/SettingsText.h"
+#include "base/SystemClock.h"
+#include "platform/FileDefaultsStore.h"
+#include "platform/InMemoryDefaultsStore.h"
+
+namespace tb::ctl {
+namespace {
+
+const QString kHelp = QStringLiteral(
+    "usage: tilebloomctl config list\n"
+    "       tilebloomctl config get KEY\n"
+    "       tilebloomctl config set KEY VALUE\n"
+    "\n"
+    "Tilebloom's settings, kept in $XDG_CONFIG_HOME/Tilebloom/defaults.json. A running Tilebloom\n"
+    "takes changed values at once.\n"
+    "\n"
+    "  list           one line per setting: KEY<TAB>VALUE\n"
+    "  get KEY        the value alone; KEY is the full key, for example tilebloom.rows\n"
+    "  set KEY VALUE  assigns the value, validated as the settings window would\n"
+    "                 (tilebloom.rows 12 is stored as 9)\n"
+    "\n"
+    "Values: true/false for switches, decimal numbers (C locale) for sizes and the threshold,\n"
+    "whole numbers for tilebloom.pinchFingerCount and tilebloom.hotCorners (a bit set:\n"
+    "top-left 1, top-right 2, bottom-left 4, bottom-right 8). tilebloom.installedDate is\n"
+    "read-only.\n");
+
+int runConfig(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return fail(QStringLiteral("config needs list, get or set (see tilebloomctl config --help)"));
+    }
+    if (wantsHelp(arguments)) {
+        return printHelp(kHelp);
+    }
+    const QString action = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    const bool shapeOk = (action == QStringLiteral("list") && rest.size() == 0) ||
+                         (action == QStringLiteral("get") && rest.size() == 1) ||
+                         (action == QStringLiteral("set") && rest.size() == 2);
+    if (!shapeOk) {
+        return fail(QStringLiteral("usage: tilebloomctl config list | get KEY | set KEY VALUE"));
+    }
+
+    SystemClock clock;
+    if (action == QStringLiteral("set")) {
+        // Try the value on a scratch copy first, so a refused value writes nothing at all.
+        auto scratch = ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), clock);
+        if (const auto error = settings_text::assignFromText(*scratch, rest[0], rest[1])) {
+            return fail(error->message);
+        }
+    }
+    auto store = std::make_shared<FileDefaultsStore>(FileDefaultsStore::defaultPath());
+    auto settings = ConfigurationManager::create(store, clock);
+
+    if (action == QStringLiteral("list")) {
+        for (const auto& info : ConfigurationManager::keyTable()) {
+            printLine(info.key + QLatin1Char('\t') + settings_text::valueText(*settings, info.key).value());
+        }
+        return 0;
+    }
+    if (action == QStringLiteral("get")) {
+        const auto text = settings_text::valueText(*settings, rest[0]);
+        if (!text) {
+            return fail(text.error().message);
+        }
+        printLine(text.value());
+        return 0;
+    }
+    if (const auto error = settings_text::assignFromText(*settings, rest[0], rest[1])) {
+        return fail(error->message);
+    }
+    return 0;
+}
+
+const CommandRegistration registration({QStringLiteral("config"), QStringLiteral("list, read and change the settings"),
+                                        kHelp, runConfig});
+
+}  // namespace
+}  // namespace tb::ctl
