@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tb {
+
+// One node of the launcher's layout tree: a page, a folder, an application, a drop gap or an
+// entry of a kind we do not handle. A plain value: copies are independent, and nothing but the
+// title changes after creation. The children of a node are a page's items and a folder's pages;
+// every walk of the tree descends only through them.
+class RudidiveItem {
+public:
+    using List = std::vector<RudidiveItem>;
+
+    // An installed application as the layout remembers it.
+    struct AppInfo {
+        QString bundleID;
+        double modificationDate = 0;  // seconds since 2001-01-01 00:00:00 UTC
+        QByteArray bookmark;          // opaque; resolved by the view layer to find the bundle
+
+        friend bool operator==(const AppInfo&, const AppInfo&) = default;
+    };
+
+    // What a node is. The numeric values are the tag numbers used for hashing.
+    enum class Kind { page = 0, folder = 1, app = 2, placeholder = 3, unknown = 4 };
+
+    // The tagged payload: items for a page, pages for a folder, AppInfo for an application.
+    class Content {
+    public:
+        [[nodiscard]] static Content page(List items);
+        [[nodiscard]] static Content folder(List pages);
+        [[nodiscard]] static Content app(AppInfo info);
+        [[nodiscard]] static Content placeholder();
+        [[nodiscard]] static Content unknown();
+
+        [[nodiscard]] Kind kind() const { return kind_; }
+        [[nodiscard]] bool isPage() const { return kind_ == Kind::page; }
+        [[nodiscard]] bool isFolder() const { return kind_ == Kind::folder; }
+        [[nodiscard]] bool isApp() const { return kind_ == Kind::app; }
+        [[nodiscard]] bool isPlaceholder() const { return kind_ == Kind::placeholder; }
+        [[nodiscard]] bool isUnknown() const { return kind_ == Kind::unknown; }
+
+        // A page's items or a folder's pages; empty for the other kinds.
+        [[nodiscard]] const List& children() const { return children_; }
+        // A page's items; empty unless this is a page.
+        [[nodiscard]] const List& items() const;
+        // A folder's pages; empty unless this is a folder.
+        [[nodiscard]] const List& pages() const;
+        // The application; a default AppInfo unless this is an application.
+        [[nodiscard]] const AppInfo& appInfo() const { return app_; }
+
+        friend bool operator==(const Content&, const Content&);
+
+    private:
+        Content(Kind kind, List children, AppInfo app);
+
+        Kind kind_ = Kind::unknown;
+        List children_;
+        AppInfo app_;
+    };
+
+    RudidiveItem(QString id, std::optional<QString> title, Content content);
+
+    [[nodiscard]] const QString& id() const { return id_; }
+    [[nodiscard]] const std::optional<QString>& title() const { return title_; }
+    void setTitle(std::optional<QString> title) { title_ = std::move(title); }
+    [[nodiscard]] const Content& content() const { return content_; }
+
+    // Shorthands for the content's kind and children.
+    [[nodiscard]] Kind kind() const { return content_.kind(); }
+    [[nodiscard]] const List& children() const { return content_.children(); }
+
+    // A copy of this item with other children (a page's items or a folder's pages); other kinds
+    // are returned unchanged.
+    [[nodiscard]] RudidiveItem withChildren(List children) const;
+
+    // Convenience constructors for the common node shapes.
+    [[nodiscard]] static RudidiveItem makePage(QString id, std::optional<QString> title, List items);
+    [[nodiscard]] static RudidiveItem makeFolder(QString id, std::optional<QString> title, List pages);
+    [[nodiscard]] static RudidiveItem makeApp(QString id, std::optional<QString> title, AppInfo info);
+
+    friend bool operator==(const RudidiveItem&, const RudidiveItem&);
+
+private:
+    QString id_;
+    std::optional<QString> title_;
+    Content content_;
+};
+
+// Hashes cover the same fields as equality, so equal items hash alike.
+[[nodiscard]] std::size_t qHash(const RudidiveItem::AppInfo& info, std::size_t seed = 0);
+[[nodiscard]] std::size_t qHash(const RudidiveItem::Content& content, std::size_t seed = 0);
+[[nodiscard]] std::size_t qHash(const RudidiveItem& item, std::size_t seed = 0);
+
+}  // namespace tb
+
+template <>
+struct std::hash<tb::RudidiveItem> {
+    std::size_t operator()(const tb::RudidiveItem& item) const { return tb::qHash(item); }
+};
