@@ -18,6 +18,11 @@ class RudidiveItem {
 public:
     using List = std::vector<RudidiveItem>;
 
+    // The deepest nesting (root items count as depth 1) that readers of outside data accept.
+    // Real layouts are five levels deep at most; the bound keeps every recursive walk of a tree
+    // far from the end of the stack.
+    static constexpr int maxNestingDepth = 128;
+
     // An installed application as the layout remembers it.
     struct AppInfo {
         QString bundleID;

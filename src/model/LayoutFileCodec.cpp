@@ -1,0 +1,312 @@
+#include "model/LayoutFileCodec.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include <charconv>
+#include <cmath>
+
+namespace tb::LayoutFileCodec {
+
+namespace {
+
+// 0001-01-01 00:00:00 UTC in seconds from the 2001 reference date.
+constexpr double kDistantPast = -63114076800.0;
+
+// --- writing ---------------------------------------------------------------------------------
+
+class Writer {
+public:
+    QByteArray take() { return std::move(out_); }
+
+    void items(const RudidiveItem::List& list, int indent) {
+        if (list.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += "[\n";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            pad(indent + 1);
+            item(list[i], indent + 1);
+            out_ += i + 1 < list.size() ? ",\n" : "\n";
+        }
+        pad(indent);
+        out_ += ']';
+    }
+
+private:
+    void pad(int indent) { out_.append(indent * 2, ' '); }
+
+    void key(const char* name, int indent) {
+        pad(indent);
+        out_ += '"';
+        out_ += name;
+        out_ += "\" : ";
+    }
+
+    void item(const RudidiveItem& item, int indent) {
+        out_ += "{\n";
+        key("content", indent + 1);
+        content(item.content(), indent + 1);
+        out_ += ",\n";
+        key("id", indent + 1);
+        string(item.id());
+        if (item.title()) {
+            out_ += ",\n";
+            key("title", indent + 1);
+            string(*item.title());
+        }
+        out_ += '\n';
+        pad(indent);
+        out_ += '}';
+    }
+
+    void content(const RudidiveItem::Content& content, int indent) {
+        out_ += "{\n";
+        switch (content.kind()) {
+            case RudidiveItem::Kind::page:
+            case RudidiveItem::Kind::folder: {
+                const bool page = content.isPage();
+                key(page ? "page" : "folder", indent + 1);
+                out_ += "{\n";
+                key(page ? "items" : "pages", indent + 2);
+                items(content.children(), indent + 2);
+                out_ += '\n';
+                pad(indent + 1);
+                out_ += '}';
+                break;
+            }
+            case RudidiveItem::Kind::app:
+                key("app", indent + 1);
+                out_ += "{\n";
+                key("_0", indent + 2);
+                appInfo(content.appInfo(), indent + 2);
+                out_ += '\n';
+                pad(indent + 1);
+                out_ += '}';
+                break;
+            case RudidiveItem::Kind::placeholder:
+                key("placeholder", indent + 1);
+                out_ += "{}";
+                break;
+            case RudidiveItem::Kind::unknown:
+                key("unknown", indent + 1);
+                out_ += "{}";
+                break;
+        }
+        out_ += '\n';
+        pad(indent);
+        out_ += '}';
+    }
+
+    void appInfo(const RudidiveItem::AppInfo& info, int indent) {
+        out_ += "{\n";
+        key("bookmark", indent + 1);
+        out_ += '"';
+        out_ += info.bookmark.toBase64();
+        out_ += "\",\n";
+        key("bundleID", indent + 1);
+        string(info.bundleID);
+        out_ += ",\n";
+        key("modificationDate", indent + 1);
+        number(info.modificationDate);
+        out_ += '\n';
+        pad(indent);
+        out_ += '}';
+    }
+
+    void number(double value) {
+        // JSON has no NaN or infinity; such a date can only come from a bug elsewhere, and the
+        // distant past keeps the file readable.
+        if (!std::isfinite(value))
+            value = kDistantPast;
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
+    }
+
+    void string(const QString& text) {
+        out_ += '"';
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"':
+                    out_ += "\\\"";
+                    break;
+                case '\\':
+                    out_ += "\\\\";
+                    break;
+                case '\n':
+                    out_ += "\\n";
+                    break;
+                case '\r':
+                    out_ += "\\r";
+                    break;
+                case '\t':
+                    out_ += "\\t";
+                    break;
+                case '\b':
+                    out_ += "\\b";
+                    break;
+                case '\f':
+                    out_ += "\\f";
+                    break;
+                default:
+                    if (u < 0x20) {
+                        char escape[8];
+                        std::snprintf(escape, sizeof escape, "\\u%04x", u);
+                        out_ += escape;
+                    } else {
+                        out_ += c;
+                    }
+            }
+        }
+        out_ += '"';
+    }
+
+    QByteArray out_;
+};
+
+// --- reading ---------------------------------------------------------------------------------
+
+const char* const kKinds[] = {"page", "folder", "app", "placeholder", "unknown"};
+
+class Reader {
+public:
+    Result<RudidiveItem::List> items(const QJsonArray& array, const QString& path, int depth) {
+        if (depth > RudidiveItem::maxNestingDepth && !array.isEmpty())
+            return Error{QStringLiteral("The layout is nested more than %1 levels deep at %2.")
+                             .arg(RudidiveItem::maxNestingDepth)
+                             .arg(path)};
+        RudidiveItem::List list;
+        list.reserve(static_cast<std::size_t>(array.size()));
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QString itemPath = QStringLiteral("%1[%2]").arg(path).arg(i);
+            if (!array[i].isObject())
+                return Error{QStringLiteral("Expected an item object at %1.").arg(itemPath)};
+            auto decoded = item(array[i].toObject(), itemPath, depth);
+            if (!decoded)
+                return decoded.error();
+            list.push_back(std::move(decoded).value());
+        }
+        return list;
+    }
+
+private:
+    Result<RudidiveItem> item(const QJsonObject& object, const QString& path, int depth) {
+        const QJsonValue id = object.value(QLatin1String("id"));
+        if (!id.isString())
+            return mismatch("string", path + QLatin1String(".id"), id);
+        std::optional<QString> title;
+        const QJsonValue titleValue = object.value(QLatin1String("title"));
+        if (titleValue.isString())
+            title = titleValue.toString();
+        else if (!titleValue.isUndefined() && !titleValue.isNull())
+            return mismatch("string", path + QLatin1String(".title"), titleValue);
+        const QJsonValue contentValue = object.value(QLatin1String("content"));
+        if (!contentValue.isObject())
+            return mismatch("object", path + QLatin1String(".content"), contentValue);
+        auto decoded = content(contentValue.toObject(), path + QLatin1String(".content"), depth);
+        if (!decoded)
+            return decoded.error();
+        return RudidiveItem(id.toString(), std::move(title), std::move(decoded).value());
+    }
+
+    Result<RudidiveItem::Content> content(const QJsonObject& object, const QString& path, int depth) {
+        int found = -1;
+        int count = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (object.contains(QLatin1String(kKinds[k]))) {
+                found = k;
+                ++count;
+            }
+        }
+        if (count != 1)
+            return Error{QString::fromLatin1(kInvalidKeyCount)};
+        const QString kindPath = path + QLatin1Char('.') + QLatin1String(kKinds[found]);
+        const QJsonValue value = object.value(QLatin1String(kKinds[found]));
+        if (!value.isObject())
+            return mismatch("object", kindPath, value);
+        const QJsonObject payload = value.toObject();
+        switch (static_cast<RudidiveItem::Kind>(found)) {
+            case RudidiveItem::Kind::page:
+            case RudidiveItem::Kind::folder: {
+                const bool page = found == 0;
+                const QLatin1String member(page ? "items" : "pages");
+                const QJsonValue array = payload.value(member);
+                if (!array.isArray())
+                    return mismatch("array", kindPath + QLatin1Char('.') + member, array);
+                auto children = items(array.toArray(), kindPath + QLatin1Char('.') + member, depth + 1);
+                if (!children)
+                    return children.error();
+                return page ? RudidiveItem::Content::page(std::move(children).value())
+                            : RudidiveItem::Content::folder(std::move(children).value());
+            }
+            case RudidiveItem::Kind::app: {
+                const QJsonValue info = payload.value(QLatin1String("_0"));
+                if (!info.isObject())
+                    return mismatch("object", kindPath + QLatin1String("._0"), info);
+                auto decoded = appInfo(info.toObject(), kindPath + QLatin1String("._0"));
+                if (!decoded)
+                    return decoded.error();
+                return RudidiveItem::Content::app(std::move(decoded).value());
+            }
+            case RudidiveItem::Kind::placeholder:
+                return RudidiveItem::Content::placeholder();
+            case RudidiveItem::Kind::unknown:
+                break;
+        }
+        return RudidiveItem::Content::unknown();
+    }
+
+    Result<RudidiveItem::AppInfo> appInfo(const QJsonObject& object, const QString& path) {
+        const QJsonValue bundleID = object.value(QLatin1String("bundleID"));
+        if (!bundleID.isString())
+            return mismatch("string", path + QLatin1String(".bundleID"), bundleID);
+        const QJsonValue date = object.value(QLatin1String("modificationDate"));
+        if (!date.isDouble())
+            return mismatch("number", path + QLatin1String(".modificationDate"), date);
+        const QJsonValue bookmark = object.value(QLatin1String("bookmark"));
+        if (!bookmark.isString())
+            return mismatch("string", path + QLatin1String(".bookmark"), bookmark);
+        const QByteArray text = bookmark.toString().toLatin1();
+        auto bytes = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes || text.size() % 4 != 0 || bookmark.toString().size() != text.size())
+            return Error{QStringLiteral("Invalid Base64 in %1.bookmark.").arg(path)};
+        return RudidiveItem::AppInfo{bundleID.toString(), date.toDouble(), *bytes};
+    }
+
+    static Error mismatch(const char* expected, const QString& path, const QJsonValue& found) {
+        if (found.isUndefined())
+            return Error{QStringLiteral("Missing %1 at %2.").arg(QLatin1String(expected), path)};
+        return Error{QStringLiteral("Expected %1 at %2.").arg(QLatin1String(expected), path)};
+    }
+};
+
+}  // namespace
+
+QByteArray encode(const RudidiveItem::List& rootItems) {
+    Writer writer;
+    writer.items(rootItems, 0);
+    QByteArray out = writer.take();
+    out += '\n';
+    return out;
+}
+
+Result<RudidiveItem::List> decode(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Error{QStringLiteral("The layout file is not valid JSON: %1 at offset %2.")
+                         .arg(parseError.errorString())
+                         .arg(parseError.offset)};
+    if (!document.isArray())
+        return Error{QStringLiteral("The layout file does not hold a list of pages.")};
+    return Reader().items(document.array(), QStringLiteral("root"), 1);
+}
+
+}  // namespace tb::LayoutFileCodec

@@ -1,0 +1,179 @@
+#include "model/LayoutDump.h"
+#include "model/LayoutFileCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace tb;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(TILEBLOOM_TEST_FIXTURES "/model/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+RudidiveItem app(const QString& id, double date = 0.25, QByteArray bookmark = QByteArray("\x00\xff\x10", 3)) {
+    return RudidiveItem::makeApp(id, id.toUpper(), {id, date, std::move(bookmark)});
+}
+
+QByteArray withContent(const char* contentJson) {
+    return QByteArray(R"([{"id":"p","content":)") + contentJson + "}]";
+}
+
+}  // namespace
+
+TEST(LayoutFileCodec, ReadsTheDocumentedShape) {
+    const auto decoded = LayoutFileCodec::decode(fixture("layout-example.json"));
+    ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
+    const RudidiveItem::List& roots = decoded.value();
+    ASSERT_EQ(roots.size(), 2u);
+
+    // The dump shows the whole tree at once: kinds, ids, titles (absent or null gives "nil").
+    EXPECT_EQ(LayoutDump::dump(roots).toStdString(),
+              "Page page-0 title=Page 1\n"
+              "  App org.gnome.Nautilus bundle=org.gnome.Nautilus\n"
+              "  Folder 7B0F7E0A-1C55-4C8B-9A8A-5E2A4C6D9F00 title=Internet\n"
+              "    FolderPage 2D1D0C36-90F8-4E5E-8A56-3D7A8E0C6B11 title=nil\n"
+              "      App firefox-esr bundle=firefox-esr\n"
+              "placeholder\n"
+              "  Unknown widget-1\n"
+              "Page page-1 title=nil\n");
+
+    const RudidiveItem::AppInfo& files = roots[0].children()[0].content().appInfo();
+    EXPECT_EQ(files.bookmark, QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(files.modificationDate, 0.5);
+    const RudidiveItem& firefox = roots[0].children()[1].children()[0].children()[0];
+    EXPECT_EQ(firefox.content().appInfo().modificationDate, 0.0);  // written as the integer 0
+    EXPECT_TRUE(firefox.content().appInfo().bookmark.isEmpty());
+    EXPECT_FALSE(roots[0].children()[2].title().has_value());  // "title": null
+    EXPECT_TRUE(roots[1].children().empty());
+}
+
+TEST(LayoutFileCodec, WritesSortedMembersAndOmitsAbsentTitles) {
+    const RudidiveItem::List roots{RudidiveItem::makePage(
+        "page-0", std::nullopt, {app("a/b"), RudidiveItem("u", QString("U"), RudidiveItem::Content::unknown())})};
+    const QByteArray text = LayoutFileCodec::encode(roots);
+    EXPECT_EQ(text.toStdString(),
+              "[\n"
+              "  {\n"
+              "    \"content\" : {\n"
+              "      \"page\" : {\n"
+              "        \"items\" : [\n"
+              "          {\n"
+              "            \"content\" : {\n"
+              "              \"app\" : {\n"
+              "                \"_0\" : {\n"
+              "                  \"bookmark\" : \"AP8Q\",\n"
+              "                  \"bundleID\" : \"a/b\",\n"
+              "                  \"modificationDate\" : 0.25\n"
+              "                }\n"
+              "              }\n"
+              "            },\n"
+              "            \"id\" : \"a/b\",\n"
+              "            \"title\" : \"A/B\"\n"
+              "          },\n"
+              "          {\n"
+              "            \"content\" : {\n"
+              "              \"unknown\" : {}\n"
+              "            },\n"
+              "            \"id\" : \"u\",\n"
+              "            \"title\" : \"U\"\n"
+              "          }\n"
+              "        ]\n"
+              "      }\n"
+              "    },\n"
+              "    \"id\" : \"page-0\"\n"
+              "  }\n"
+              "]\n");
+}
+
+TEST(LayoutFileCodec, EncodeThenDecodeGivesAnEqualTree) {
+    const RudidiveItem folder = RudidiveItem::makeFolder(
+        "f", QString("Ünïcode \"quoted\" \\ \n\t\x01 😀"),
+        {RudidiveItem::makePage("fp", std::nullopt, {app("x", -63114076800.0), app("y", 1e-9, {})}),
+         RudidiveItem::makePage("empty", QString(), {})});
+    const RudidiveItem::List roots{
+        RudidiveItem::makePage("page-0", QString("Page 1"),
+                               {app("a", 786'000'000.123456789), folder,
+                                RudidiveItem("placeholder", std::nullopt, RudidiveItem::Content::placeholder())}),
+        RudidiveItem("odd-root", std::nullopt, RudidiveItem::Content::unknown()),
+        RudidiveItem::makePage("page-2", QString("Page 3"), {app("a")}),  // duplicate id is allowed
+    };
+    const auto decoded = LayoutFileCodec::decode(LayoutFileCodec::encode(roots));
+    ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
+    EXPECT_EQ(decoded.value(), roots);
+    EXPECT_TRUE(LayoutFileCodec::decode("[]").value().empty());
+}
+
+TEST(LayoutFileCodec, ContentMustNameExactlyOneKnownKind) {
+    struct Case {
+        const char* content;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({})", false},
+        {R"({"widget":{}})", false},
+        {R"({"page":{"items":[]},"folder":{"pages":[]}})", false},
+        {R"({"placeholder":{},"unknown":{}})", false},
+        {R"({"page":{"items":[]},"widget":{}})", true},
+        {R"({"placeholder":{"x":1}})", true},
+        {R"({"unknown":{"anything":[1,2]}})", true},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = LayoutFileCodec::decode(withContent(c.content));
+        EXPECT_EQ(decoded.ok(), c.accepted) << c.content;
+        if (!c.accepted && !decoded.ok()) {
+            EXPECT_EQ(decoded.error().message, LayoutFileCodec::kInvalidKeyCount) << c.content;
+        }
+    }
+    // The extra member does not survive the next write.
+    const auto extra = LayoutFileCodec::decode(withContent(R"({"page":{"items":[]},"widget":{}})"));
+    EXPECT_FALSE(LayoutFileCodec::encode(extra.value()).contains("widget"));
+}
+
+TEST(LayoutFileCodec, AnyFaultRejectsTheWholeFile) {
+    const char* const bad[] = {
+        "",
+        "{}",
+        "[1]",
+        R"([{"content":{"unknown":{}}}])",                     // no id
+        R"([{"id":7,"content":{"unknown":{}}}])",              // id not a string
+        R"([{"id":"a","title":3,"content":{"unknown":{}}}])",  // title not a string
+        R"([{"id":"a"}])",                                     // no content
+        R"([{"id":"a","content":{"page":{}}}])",               // page without items
+        R"([{"id":"a","content":{"folder":{"items":[]}}}])",   // folder without pages
+        R"([{"id":"a","content":{"placeholder":[]}}])",        // payload not an object
+        R"([{"id":"a","content":{"app":{"bundleID":"x"}}}])",  // app without _0
+        R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":0}}}}])",
+        R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":"0","bookmark":""}}}}])",
+        R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"***"}}}}])",
+        R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"AQI"}}}}])",
+    };
+    for (const char* text : bad) EXPECT_FALSE(LayoutFileCodec::decode(text).ok()) << text;
+
+    // A fault deep inside, after valid siblings, still rejects everything.
+    EXPECT_FALSE(LayoutFileCodec::decode(fixture("layout-two-kinds.json")).ok());
+    const auto truncated = LayoutFileCodec::decode(fixture("layout-truncated.json"));
+    ASSERT_FALSE(truncated.ok());
+    EXPECT_TRUE(truncated.error().message.startsWith("The layout file is not valid JSON"))
+        << truncated.error().message.toStdString();
+}
+
+TEST(LayoutFileCodec, DeepNestingFailsClearlyInsteadOfExhaustingTheStack) {
+    auto nested = [](int depth) {
+        QByteArray text;
+        for (int i = 0; i < depth; ++i) text += R"([{"id":"p","content":{"page":{"items":)";
+        text += "[]";
+        for (int i = 0; i < depth; ++i) text += "}}}]";
+        return text;
+    };
+    EXPECT_TRUE(LayoutFileCodec::decode(nested(RudidiveItem::maxNestingDepth)).ok());
+    for (int depth : {RudidiveItem::maxNestingDepth + 1, 5000, 100000}) {
+        const auto decoded = LayoutFileCodec::decode(nested(depth));
+        ASSERT_FALSE(decoded.ok()) << depth;
+        EXPECT_FALSE(decoded.error().message.isEmpty());
+    }
+}
