@@ -2,14 +2,16 @@
 
 #include "base/Signal.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace tb {
 
 // A value that announces every assignment (equal or not) to its subscribers. Subscribing
 // delivers the current value first. Subscribers may subscribe, unsubscribe or assign while
-// being notified; each delivery passes the value of its own assignment. Subscriptions may
-// outlive the value. Main thread only.
+// being notified. When a subscriber assigns during a delivery, the newer value is delivered to
+// everyone and the older delivery stops, so nobody is left holding a stale value.
+// Subscriptions may outlive the value. Main thread only.
 template <typename T>
 class Observable {
 public:
@@ -23,8 +25,9 @@ public:
 
     void set(T value) {
         value_ = std::move(value);
+        const std::uint64_t generation = ++generation_;
         const T delivered = value_;
-        changed_.notify(delivered);
+        changed_.notifyWhile([this, generation] { return generation == generation_; }, delivered);
     }
 
     [[nodiscard]] Subscription subscribe(Observer observer) {
@@ -37,6 +40,7 @@ public:
 
 private:
     T value_;
+    std::uint64_t generation_ = 0;
     Signal<T> changed_;
 };
 

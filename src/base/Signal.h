@@ -35,8 +35,17 @@ public:
     }
 
     void notify(const Args&... args) const {
+        notifyWhile([] { return true; }, args...);
+    }
+
+    // Notifies slot after slot while `keepGoing()` answers true.
+    template <typename Predicate>
+    void notifyWhile(Predicate keepGoing, const Args&... args) const {
         const auto snapshot = slots_->entries;
         for (const auto& [id, slot] : snapshot) {
+            if (!keepGoing()) {
+                return;
+            }
             if (slots_->contains(id)) {
                 slot(args...);
             }

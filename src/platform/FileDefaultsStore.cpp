@@ -53,13 +53,14 @@ void FileDefaultsStore::load() {
     }
     if (read.outcome == ReadOutcome::failed) {
         isCorrupt_ = true;
-        warn(QStringLiteral("cannot read settings file %1 (%2); using defaults").arg(path_, read.error));
+        warn(QStringLiteral("cannot read settings file %1 (%2); using defaults, the file is kept aside").arg(path_, read.error));
         return;
     }
     auto decoded = defaults_file::decode(read.bytes);
     if (!decoded) {
         isCorrupt_ = true;
-        warn(QStringLiteral("settings file %1 is damaged (%2); using defaults").arg(path_, decoded.error().message));
+        warn(QStringLiteral("settings file %1 is damaged (%2); using defaults, the file is kept aside")
+                 .arg(path_, decoded.error().message));
         return;
     }
     values_ = std::move(decoded).value();
@@ -75,7 +76,6 @@ bool FileDefaultsStore::moveCorruptFileAside() {
         warn(QStringLiteral("cannot move the damaged settings file %1 aside; settings are not saved").arg(path_));
         return false;
     }
-    warn(QStringLiteral("the damaged settings file was kept as %1").arg(aside));
     isCorrupt_ = false;
     return true;
 }
@@ -146,7 +146,8 @@ bool FileDefaultsStore::reloadIfChanged() {
     auto decoded = defaults_file::decode(read.bytes);
     if (!decoded) {
         isCorrupt_ = true;
-        warn(QStringLiteral("settings file %1 was changed into something unreadable (%2); keeping the current settings")
+        warn(QStringLiteral("settings file %1 was changed into something unreadable (%2); keeping the current "
+                            "settings, the file is kept aside")
                  .arg(path_, decoded.error().message));
         lastKnownBytes_ = read.bytes;
         return false;
