@@ -177,6 +177,10 @@ public:
     void toggleLauncher() override { log.push_back("toggle"); }
     void nextPage() override { log.push_back("next"); }
     void previousPage() override { log.push_back("previous"); }
+    void showLauncher() override { log.push_back("show"); }
+    void hideLauncherAnimated() override { log.push_back("hide"); }
+    bool isLauncherVisible() const override { return false; }
+    bool isClosingWithAnimation() const override { return false; }
     std::vector<std::string> log;
 };
 
