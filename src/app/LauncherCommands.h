@@ -13,6 +13,14 @@ public:
     virtual void toggleLauncher() = 0;
     virtual void nextPage() = 0;
     virtual void previousPage() = 0;
+
+    // Shows the launcher on the screen under the pointer.
+    virtual void showLauncher() = 0;
+    // Marks the launcher as closing and starts its animated hide.
+    virtual void hideLauncherAnimated() = 0;
+    [[nodiscard]] virtual bool isLauncherVisible() const = 0;
+    // True from the start of the animated hide until it has finished.
+    [[nodiscard]] virtual bool isClosingWithAnimation() const = 0;
 };
 
 }  // namespace tb
