@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/RudidiveItem.h"
+#include "platform/DiscoveredApp.h"
+
+#include <vector>
+
+namespace tb {
+
+// Reconciles a layout with the applications a scan found: drops later duplicates of an
+// application, removes applications that are no longer installed (and the folders and pages they
+// leave empty), and appends the new ones, sorted by name, to the last page. Pure functions: the
+// store applies the result.
+namespace LayoutMerge {
+
+// The whole reconciliation.
+[[nodiscard]] RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<DiscoveredApp>& apps);
+
+// True when any application item is anywhere in the tree.
+[[nodiscard]] bool containsApps(const RudidiveItem::List& rootItems);
+
+// `apps` sorted by name, case-insensitively in the user's locale; ties by identifier.
+[[nodiscard]] std::vector<DiscoveredApp> sortedByName(std::vector<DiscoveredApp> apps);
+
+}  // namespace LayoutMerge
+}  // namespace tb

@@ -1,0 +1,222 @@
+#include "model/RudidiveItemManager.h"
+
+#include "base/NotificationCenter.h"
+#include "base/Queue.h"
+#include "base/Scheduler.h"
+#include "model/LayoutFileCodec.h"
+#include "model/LayoutMerge.h"
+#include "model/LegacyDatabaseImporter.h"
+#include "model/LegacyDatabaseLocator.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tb {
+
+namespace {
+
+void printLine(FILE* stream, const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString standardized(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+std::shared_ptr<RudidiveItemManager> RudidiveItemManager::create(Environment environment) {
+    return std::shared_ptr<RudidiveItemManager>(new RudidiveItemManager(std::move(environment)));
+}
+
+RudidiveItemManager::RudidiveItemManager(Environment environment)
+    : env_(std::move(environment)), current_(std::make_shared<const RudidiveItem::List>()) {
+    if (!env_.legacyDatabaseURL)
+        env_.legacyDatabaseURL = [] { return LegacyDatabaseLocator().locate(); };
+    if (!env_.defaultDatabaseURL)
+        env_.defaultDatabaseURL = [] { return defaultDatabasePath(); };
+    if (!env_.print)
+        env_.print = [](const QString& line) { printLine(stdout, line); };
+    if (!env_.warn)
+        env_.warn = [](const QString& line) { printLine(stderr, line); };
+    if (!env_.applications)
+        env_.applications = std::make_shared<EmptyApplicationSource>();
+}
+
+RudidiveItemManager::~RudidiveItemManager() = default;
+
+QString RudidiveItemManager::load() {
+    std::optional<RudidiveItem::List> loaded;
+    bool mayReplaceFile = true;
+    QString source;
+
+    if (const std::optional<QByteArray> bytes = env_.layoutFile->read()) {
+        auto decoded = LayoutFileCodec::decode(*bytes);
+        if (decoded) {
+            loaded = std::move(decoded).value();
+            source = QString::fromLatin1(fromSavedFile);
+        } else {
+            // The file is the user's work: keep it before the fallback's save replaces it.
+            const std::optional<QString> aside = env_.layoutFile->keepAside(QStringLiteral("corrupt"));
+            if (aside) {
+                env_.warn(QStringLiteral("The layout file could not be read (%1); it was kept as %2.")
+                              .arg(decoded.error().message, *aside));
+            } else {
+                mayReplaceFile = false;
+                env_.warn(QStringLiteral("The layout file could not be read (%1) nor kept aside; it is left as it is.")
+                              .arg(decoded.error().message));
+            }
+        }
+    }
+    if (!loaded) {
+        const auto legacy = legacyDatabaseURL();
+        if (legacy && legacy.value()) {
+            auto imported = LegacyDatabaseImporter::importAsResult(*legacy.value());
+            if (imported) {
+                loaded = std::move(imported).value();
+                source = QString::fromLatin1(fromLegacyDatabase);
+            }
+        }
+    }
+    if (!loaded) {
+        if (const auto fallback = defaultDatabaseURL()) {
+            auto imported = LegacyDatabaseImporter::importAsResult(*fallback);
+            if (imported) {
+                loaded = std::move(imported).value();
+                source = QString::fromLatin1(fromDefaultDatabase);
+            }
+        }
+    }
+    if (!loaded) {
+        loaded.emplace();
+        source = QString::fromLatin1(fromAppsOnly);
+    }
+
+    replace(std::move(*loaded));
+    source_ = source;
+    if (source != QLatin1String(fromSavedFile)) {
+        mergeDiscoveredApps(scanApplications());
+        if (mayReplaceFile) {
+            if (auto error = save())
+                env_.warn(QStringLiteral("The new layout could not be saved: %1").arg(error->message));
+        }
+    }
+    env_.print(QStringLiteral("RudidiveItemManager initialized from: ") + source);
+    return source;
+}
+
+std::shared_ptr<const RudidiveItem::List> RudidiveItemManager::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+const RudidiveItem* RudidiveItemManager::itemWithID(const QString& id) const {
+    return byID_.value(id, nullptr);
+}
+
+void RudidiveItemManager::replace(RudidiveItem::List rootPages) {
+    auto list = std::make_shared<const RudidiveItem::List>(std::move(rootPages));
+    // The index: depth-first through the children, later occurrences replacing earlier ones.
+    QHash<QString, const RudidiveItem*> index;
+    std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{list.get(), 0}};
+    while (!stack.empty()) {
+        auto& [items, next] = stack.back();
+        if (next == items->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const RudidiveItem& item = (*items)[next++];
+        index.insert(item.id(), &item);
+        if (!item.children().empty())
+            stack.emplace_back(&item.children(), 0);
+    }
+    std::lock_guard lock(mutex_);
+    current_ = std::move(list);
+    byID_ = std::move(index);
+}
+
+void RudidiveItemManager::setRootPages(RudidiveItem::List rootPages) {
+    replace(std::move(rootPages));
+    // Delivered synchronously on the main queue, else asynchronously there.
+    env_.notifications.post(Notification{rootPagesDidChange, this});
+}
+
+std::optional<Error> RudidiveItemManager::save() {
+    const auto list = snapshot();
+    return env_.layoutFile->write(LayoutFileCodec::encode(*list));
+}
+
+Result<std::optional<QString>> RudidiveItemManager::legacyDatabaseURL() const {
+    return env_.legacyDatabaseURL();
+}
+
+std::optional<QString> RudidiveItemManager::defaultDatabaseURL() const {
+    return env_.defaultDatabaseURL();
+}
+
+std::vector<DiscoveredApp> RudidiveItemManager::scanApplications() const {
+    return env_.applications->scanApplications();
+}
+
+void RudidiveItemManager::mergeDiscoveredApps(const std::vector<DiscoveredApp>& apps) {
+    setRootPages(LayoutMerge::merge(rootPages(), apps));
+}
+
+bool RudidiveItemManager::mergeRescannedApps(const std::vector<DiscoveredApp>& apps) {
+    if (apps.empty() && LayoutMerge::containsApps(rootPages()))
+        return false;
+    mergeDiscoveredApps(apps);
+    return true;
+}
+
+std::optional<Error> RudidiveItemManager::resetLayout(std::optional<QString> database) {
+    // The old layout file is not deleted up front: the save at the end replaces it atomically,
+    // and a reset that fails leaves both the layout and the file as they were.
+    std::optional<RudidiveItem::List> imported;
+    if (!database) {
+        const auto fallback = defaultDatabaseURL();
+        if (!fallback)
+            return Error{QStringLiteral("Database file not found")};
+        auto result = LegacyDatabaseImporter::importAsResult(*fallback);
+        if (!result)
+            return result.error();
+        imported = std::move(result).value();
+    } else {
+        auto result = LegacyDatabaseImporter::importAsResult(*database);
+        if (result) {
+            imported = std::move(result).value();
+        } else {
+            const auto fallback = defaultDatabaseURL();
+            if (!fallback || standardized(*fallback) == standardized(*database))
+                return result.error();
+            auto second = LegacyDatabaseImporter::importAsResult(*fallback);
+            if (!second)
+                return second.error();
+            imported = std::move(second).value();
+        }
+    }
+    setRootPages(std::move(*imported));
+    mergeDiscoveredApps(scanApplications());
+    return save();
+}
+
+void RudidiveItemManager::scheduleAppRescan() {
+    std::weak_ptr<RudidiveItemManager> weakSelf = weak_from_this();
+    Queue& mainQueue = env_.scheduler.main();
+    rescan_.schedule(env_.scheduler.global(QueuePriority::utility), rescanDelay,
+                     [weakSelf, &mainQueue, applications = env_.applications] {
+                         if (weakSelf.expired())
+                             return;
+                         std::vector<DiscoveredApp> apps = applications->scanApplications();
+                         mainQueue.async([weakSelf, apps = std::move(apps)] {
+                             if (auto self = weakSelf.lock())
+                                 self->mergeRescannedApps(apps);
+                         });
+                     });
+}
+
+}  // namespace tb
