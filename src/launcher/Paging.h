@@ -44,7 +44,7 @@ template <typename T>
         }
         std::vector<T> rest(std::make_move_iterator(pages[i].begin() + static_cast<std::ptrdiff_t>(limit)),
                             std::make_move_iterator(pages[i].end()));
-        pages[i].resize(limit);
+        pages[i].erase(pages[i].begin() + static_cast<std::ptrdiff_t>(limit), pages[i].end());
         if (i + 1 == pages.size()) {
             pages.push_back(std::move(rest));
         } else {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/Result.h"
+#include "model/RudidiveItem.h"
+
+#include <optional>
+
+namespace tb {
+
+// The launcher's view of the layout store: it reads the root pages, hands complete new root
+// lists back, saves, and asks for application rescans. The store posts
+// "LauncherRootPagesDidChange" after every replacement.
+class LauncherLayoutStore {
+public:
+    virtual ~LauncherLayoutStore() = default;
+    [[nodiscard]] virtual const RudidiveItem::List& rootPages() const = 0;
+    virtual void setRootPages(RudidiveItem::List rootPages) = 0;
+    // Writes the layout; the failure, or nothing.
+    [[nodiscard]] virtual std::optional<Error> save() = 0;
+    virtual void scheduleAppRescan() = 0;
+};
+
+}  // namespace tb

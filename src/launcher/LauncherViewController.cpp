@@ -1,0 +1,570 @@
+#include "launcher/LauncherViewController.h"
+
+#include "app/ConfigurationManager.h"
+#include "base/NotificationCenter.h"
+#include "launcher/FlowLayoutGeometry.h"
+#include "launcher/LauncherLayoutStore.h"
+#include "launcher/LauncherView.h"
+#include "launcher/PageSwipeSource.h"
+#include "launcher/Paging.h"
+#include "launcher/SearchMatcher.h"
+#include "platform/Workspace.h"
+
+namespace tb {
+namespace {
+
+RudidiveItem::List withoutPlaceholders(const RudidiveItem::List& items) {
+    RudidiveItem::List result;
+    result.reserve(items.size());
+    for (const RudidiveItem& item : items) {
+        if (item.id() != LauncherViewController::kPlaceholderId) {
+            result.push_back(item);
+        }
+    }
+    return result;
+}
+
+RudidiveItem::List concatenated(const std::vector<RudidiveItem::List>& pages) {
+    RudidiveItem::List all;
+    for (const auto& page : pages) {
+        all.insert(all.end(), page.begin(), page.end());
+    }
+    return all;
+}
+
+const RudidiveItem* findItem(const RudidiveItem::List& items, const QString& id) {
+    for (const RudidiveItem& item : items) {
+        if (item.id() == id) {
+            return &item;
+        }
+        if (const RudidiveItem* found = findItem(item.children(), id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+RudidiveItem::List folderItems(const RudidiveItem& folder) {
+    RudidiveItem::List items;
+    for (const RudidiveItem& page : folder.children()) {
+        items.insert(items.end(), page.children().begin(), page.children().end());
+    }
+    return items;
+}
+
+}  // namespace
+
+LauncherViewController::LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings,
+                                               Scheduler& scheduler, NotificationCenter& notifications,
+                                               Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
+                                               AppHooks hooks, ItemActions::Print print)
+    : store_(store),
+      settings_(settings),
+      scheduler_(scheduler),
+      notifications_(notifications),
+      workspace_(workspace),
+      swipeSource_(swipeSource),
+      view_(view),
+      hooks_(std::move(hooks)),
+      print_(std::move(print)),
+      actions_(workspace, scheduler.main(), print_, [this] { hideLauncher(); }),
+      transitions_(*this, view, scheduler.main()),
+      gridPresses_(*this, scheduler.main()),
+      backgroundPresses_(*this) {}
+
+LauncherViewController::~LauncherViewController() {
+    swipeSource_.stop();
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void LauncherViewController::viewDidLoad() {
+    reloadPages(0, true);
+    // Settings deliver the current value on subscribing; only later changes relayout.
+    isSubscribingToGrid_ = true;
+    const auto onGridChange = lifetime_.guard([this](double) {
+        if (!isSubscribingToGrid_) {
+            relayoutAndReload();
+        }
+    });
+    subscriptions_.push_back(settings_.rows.subscribe(onGridChange));
+    subscriptions_.push_back(settings_.columns.subscribe(onGridChange));
+    isSubscribingToGrid_ = false;
+    applyGridLayout();
+    subscriptions_.push_back(notifications_.addObserver(
+        kRootPagesDidChange, lifetime_.guard([this](const Notification&) { handleRootPagesDidChange(); })));
+    subscriptions_.push_back(notifications_.addObserver(
+        kLayoutDidReset, lifetime_.guard([this](const Notification&) { handleLayoutReset(); })));
+}
+
+void LauncherViewController::viewWillAppear() {
+    lastViewSize_ = {};
+    pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce, lifetime_.guard([this] { store_.scheduleAppRescan(); }));
+}
+
+void LauncherViewController::viewDidAppear() {
+    isAppeared_ = true;
+    focusSearchField();
+    if (!pageRefreshTimer_) {
+        pageRefreshTimer_ = std::make_unique<RepeatingTimer>(scheduler_.main(), kPageRefreshInterval, lifetime_.guard([this] {
+            pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce,
+                                  lifetime_.guard([this] { store_.scheduleAppRescan(); }));
+        }));
+    }
+    if (!pageRefreshTimer_->isRunning()) {
+        pageRefreshTimer_->start();
+    }
+    const bool started = swipeSource_.start(lifetime_.guard([this](const SwipeSample& sample) { transitions_.handleSwipe(sample); }));
+    transitions_.setSwipeDetectorRunning(started);
+}
+
+void LauncherViewController::viewDidLayout(Size rootSize) {
+    rootSize_ = rootSize;
+    const Size size = rootSize;
+    if (grid::needsFullRelayout(lastViewSize_, size)) {
+        lastViewSize_ = size;
+        relayoutAndReload();
+    } else {
+        applyGridLayout();
+    }
+    focusSearchField();
+}
+
+void LauncherViewController::relayout(Size rootSize) {
+    const auto selectedId = selectedItemId();
+    rootSize_ = rootSize;
+    relayoutAndReload();
+    if (selectedId) {
+        reloadGridKeepingSelection(selectedId);
+    }
+    updatePageControl();
+    lastViewSize_ = rootSize;
+}
+
+void LauncherViewController::viewWillDisappear() {
+    isAppeared_ = false;
+    if (isWiggleActive_) {
+        isWiggleActive_ = false;
+        stopWiggle();
+    }
+    if (pageRefreshTimer_) {
+        pageRefreshTimer_->stop();
+    }
+    pageRefresh_.cancel();
+    const bool wasRunning = transitions_.isSwipeDetectorRunning();
+    swipeSource_.stop();
+    if (wasRunning) {
+        transitions_.swipeDetectorStopped();
+    }
+}
+
+// --- derived queries -------------------------------------------------------------------------
+
+bool LauncherViewController::isSearching() const {
+    return !isShowingFolder() && !SearchMatcher::isBlank(searchText_);
+}
+
+const LauncherViewController::Pages& LauncherViewController::displayedPages() const {
+    return isSearching() ? searchPages_ : pages_;
+}
+
+int LauncherViewController::displayedPageIndex() const {
+    if (isShowingFolder()) {
+        return currentPageIndex_;
+    }
+    return isSearching() ? searchPageIndex_ : currentPageIndex_;
+}
+
+int LauncherViewController::displayedPageCount() const {
+    return static_cast<int>(displayedPages().size());
+}
+
+RudidiveItem::List LauncherViewController::itemsOfDisplayedPage() const {
+    const Pages& shown = displayedPages();
+    const int index = displayedPageIndex();
+    if (index < 0 || index >= static_cast<int>(shown.size())) {
+        return {};
+    }
+    return withoutPlaceholders(shown[static_cast<std::size_t>(index)]);
+}
+
+LauncherRootLayout LauncherViewController::rootLayout() const {
+    return LauncherRootLayout::forSize(rootSize_, displayedPageCount());
+}
+
+Rect LauncherViewController::shownGridFrame() const {
+    const LauncherRootLayout layout = rootLayout();
+    return isShowingFolder() ? layout.folderGrid : layout.mainGrid;
+}
+
+Size LauncherViewController::shownGridSize() const {
+    return shownGridFrame().size;
+}
+
+double LauncherViewController::shownGridWidth() const {
+    return shownGridSize().width;
+}
+
+double LauncherViewController::pageGestureThreshold() const {
+    return settings_.pageGestureThreshold.get();
+}
+
+grid::GridSize LauncherViewController::configuredGrid() const {
+    return grid::configuredGrid(settings_.columns.get(), settings_.rows.get());
+}
+
+int LauncherViewController::itemsPerRow() const {
+    if (isShowingFolder()) {
+        return grid::folderGridFor(shownGridSize(), configuredGrid()).columns;
+    }
+    return configuredGrid().columns;
+}
+
+// --- pages and layout ------------------------------------------------------------------------
+
+void LauncherViewController::reloadPages(int targetPage, bool keepCurrent) {
+    if (isShowingFolder()) {
+        return;
+    }
+    Pages rootPages;
+    for (const RudidiveItem& root : store_.rootPages()) {
+        if (root.content().isPage() && !root.children().empty()) {
+            rootPages.push_back(root.children());
+        }
+    }
+    const grid::GridSize grid = configuredGrid();
+    pages_ = paging::splitOverflowingPages(std::move(rootPages), grid.columns * grid.rows);
+    currentPageIndex_ = paging::clampPageIndex(keepCurrent ? currentPageIndex_ : targetPage, pages_.size());
+    updatePageControl();
+    applySearch(searchText_);
+}
+
+LauncherViewController::Pages LauncherViewController::folderPagesFor(const RudidiveItem::List& items) {
+    const Size bounds = rootLayout().folderGrid.size;
+    const grid::GridSize configured = configuredGrid();
+    if (bounds.width <= 0 || bounds.height <= 0) {
+        return paging::chunkIntoPages(items, configured.columns, configured.rows);
+    }
+    if (!cachedFolderGridSize_ || lastCollectionViewSize_ != bounds) {
+        cachedFolderGridSize_ = grid::folderGridFor(bounds, configured);
+        lastCollectionViewSize_ = bounds;
+    }
+    return paging::chunkIntoPages(items, cachedFolderGridSize_->columns, cachedFolderGridSize_->rows);
+}
+
+void LauncherViewController::relayoutAndReload() {
+    if (!isShowingFolder()) {
+        reloadPages(currentPageIndex_, false);
+    } else {
+        pages_ = folderPagesFor(concatenated(pages_));
+        filteredItems_ = itemsOfDisplayedPage();
+        currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
+        updatePageControl();
+    }
+    applyGridLayout();
+    reloadShownGrid();
+}
+
+void LauncherViewController::applyGridLayout() {
+    const grid::GridKind kind = isShowingFolder() ? grid::GridKind::folder : grid::GridKind::main;
+    flowLayout_ = grid::applyGridLayout(kind, shownGridSize(), configuredGrid());
+    view_.applyFlowLayout(kind, flowLayout_);
+}
+
+void LauncherViewController::updatePageControl() {
+    view_.showPageControl(displayedPageCount(), displayedPageIndex());
+}
+
+void LauncherViewController::reloadShownGrid() {
+    filteredItems_ = itemsOfDisplayedPage();
+    selectedIndex_.reset();
+    view_.reloadGrid(filteredItems_);
+}
+
+void LauncherViewController::selectLater(std::function<std::optional<int>()> choose) {
+    scheduler_.main().async(lifetime_.guard([this, choose = std::move(choose)] {
+        if (const auto index = choose()) {
+            selectItem(*index);
+        }
+    }));
+}
+
+std::optional<QString> LauncherViewController::selectedItemId() const {
+    if (selectedIndex_ && *selectedIndex_ < static_cast<int>(filteredItems_.size())) {
+        return filteredItems_[static_cast<std::size_t>(*selectedIndex_)].id();
+    }
+    return std::nullopt;
+}
+
+void LauncherViewController::reloadGridKeepingSelection(const std::optional<QString>& selectedId) {
+    reloadShownGrid();
+    if (!selectedId) {
+        return;
+    }
+    selectLater([this, id = *selectedId]() -> std::optional<int> {
+        for (std::size_t i = 0; i < filteredItems_.size(); ++i) {
+            if (filteredItems_[i].id() == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+// --- search ----------------------------------------------------------------------------------
+
+void LauncherViewController::scheduleSearch(const QString& text) {
+    searchDebounce_.schedule(scheduler_.main(), kSearchDebounce, lifetime_.guard([this, text] { applySearch(text); }));
+}
+
+void LauncherViewController::applySearch(const QString& text) {
+    const auto selectedId = selectedItemId();
+    if (isShowingFolder()) {
+        reloadGridKeepingSelection(selectedId);
+        updatePageControl();
+        return;
+    }
+    const SearchMatcher matcher(text);
+    if (!matcher.isEmpty()) {
+        if (!rootPageIndexBeforeSearch_) {
+            rootPageIndexBeforeSearch_ = currentPageIndex_;
+        }
+        const grid::GridSize grid = configuredGrid();
+        searchPages_ = paging::chunkIntoPages(matcher.filter(concatenated(pages_)), grid.columns, grid.rows);
+        searchPageIndex_ = 0;
+        reloadGridKeepingSelection(selectedId);
+        updatePageControl();
+        if (!filteredItems_.empty()) {
+            selectLater([] { return std::optional<int>(0); });
+        }
+        return;
+    }
+    if (rootPageIndexBeforeSearch_) {
+        currentPageIndex_ = paging::clampPageIndex(*rootPageIndexBeforeSearch_, pages_.size());
+        rootPageIndexBeforeSearch_.reset();
+    }
+    searchPages_.clear();
+    searchPageIndex_ = 0;
+    reloadGridKeepingSelection(selectedId);
+    updatePageControl();
+}
+
+void LauncherViewController::searchFieldTextChanged(const QString& text) {
+    searchText_ = text;
+    scheduleSearch(text);
+}
+
+// --- page changes ----------------------------------------------------------------------------
+
+void LauncherViewController::showPageForTransition(int target) {
+    if (isShowingFolder() || !isSearching()) {
+        currentPageIndex_ = target;
+    } else {
+        searchPageIndex_ = target;
+    }
+    reloadShownGrid();
+    updatePageControl();
+}
+
+bool LauncherViewController::goToPage(int index) {
+    return transitions_.goToPage(index);
+}
+
+void LauncherViewController::pageTransitionDidComplete(int transitionId) {
+    transitions_.transitionDidComplete(transitionId);
+}
+
+bool LauncherViewController::scrollWheel(const ScrollEvent& event) {
+    return transitions_.handleScroll(event);
+}
+
+void LauncherViewController::pageControlChanged(int page) {
+    if (!goToPage(page)) {
+        updatePageControl();
+    }
+}
+
+void LauncherViewController::nextPageCommand() {
+    if (!isSearching()) {
+        goToPage(displayedPageIndex() + 1);
+    }
+}
+
+void LauncherViewController::previousPageCommand() {
+    if (!isSearching()) {
+        goToPage(displayedPageIndex() - 1);
+    }
+}
+
+void LauncherViewController::setItemDragState(bool isDragging, bool isDragSessionActive) {
+    isDragging_ = isDragging;
+    isDragSessionActive_ = isDragSessionActive;
+}
+
+// --- selection, activation, escape -----------------------------------------------------------
+
+void LauncherViewController::selectItem(int index) {
+    if (index < 0 || index >= static_cast<int>(filteredItems_.size())) {
+        return;
+    }
+    selectedIndex_ = index;
+    view_.showSelection(index);
+}
+
+void LauncherViewController::activateItem(int index, bool immediate) {
+    if (isDragSessionActive_ || index < 0 || index >= static_cast<int>(filteredItems_.size())) {
+        return;
+    }
+    pendingFolderOpen_.cancel();
+    const RudidiveItem item = filteredItems_[static_cast<std::size_t>(index)];
+    if (item.content().isFolder()) {
+        if (immediate) {
+            openFolder(item);
+        } else {
+            pendingFolderOpen_.schedule(scheduler_.main(), kFolderTapOpenDelay,
+                                        lifetime_.guard([this, item] { openFolder(item); }));
+        }
+    } else if (item.content().isApp()) {
+        actions_.launchApplication(item.content().appInfo());
+    }
+}
+
+void LauncherViewController::handleEscape() {
+    if (isShowingFolder()) {
+        closeFolder();
+    } else if (!SearchMatcher::isBlank(searchText_)) {
+        searchText_.clear();
+        view_.showSearchText(searchText_);
+        scheduleSearch(searchText_);
+        setFirstResponder(Responder::searchField);
+    } else {
+        hideLauncher();
+    }
+}
+
+void LauncherViewController::setFirstResponder(Responder responder) {
+    firstResponder_ = responder;
+    view_.showSearchFieldFocused(responder == Responder::searchField);
+}
+
+void LauncherViewController::focusSearchField() {
+    if (isShowingFolder() || firstResponder_ == Responder::searchField) {
+        return;
+    }
+    setFirstResponder(Responder::searchField);
+}
+
+void LauncherViewController::focusGrid() {
+    setFirstResponder(Responder::grid);
+}
+
+void LauncherViewController::hideLauncher() {
+    if (hooks_.hideLauncher) {
+        hooks_.hideLauncher();
+    }
+}
+
+void LauncherViewController::hideLauncherThen(std::function<void()> action) {
+    actions_.hideLauncherThen(std::move(action));
+}
+
+void LauncherViewController::emptyAreaClicked() {
+    if (!isShowingFolder()) {
+        hideLauncher();
+    }
+}
+
+// --- edit mode and saving --------------------------------------------------------------------
+
+void LauncherViewController::modifierFlagsChanged(bool optionHeld) {
+    if (optionHeld) {
+        startWiggle();
+    } else if (isWiggleActive_) {
+        isWiggleActive_ = false;
+        stopWiggle();
+    }
+}
+
+void LauncherViewController::startWiggle() {
+    if (isWiggleActive_) {
+        return;
+    }
+    isWiggleActive_ = true;
+    view_.showEditMode(true);
+}
+
+void LauncherViewController::stopWiggle() {
+    view_.showEditMode(false);
+}
+
+void LauncherViewController::scheduleSave() {
+    // The store lives for the whole run; the pending save is cancelled with this controller.
+    save_.schedule(scheduler_.global(QueuePriority::utility), kSaveDelay, [store = &store_, print = print_] {
+        if (const auto error = store->save()) {
+            print(QStringLiteral("❌ Failed to save data: ") + error->message);
+        }
+    });
+}
+
+// --- notifications ---------------------------------------------------------------------------
+
+void LauncherViewController::handleRootPagesDidChange() {
+    pagesReload_.schedule(scheduler_.main(), kPagesReloadDebounce, lifetime_.guard([this] {
+        if (isShowingFolder()) {
+            refreshOpenFolder();
+        } else {
+            reloadPages(currentPageIndex_, false);
+        }
+    }));
+}
+
+void LauncherViewController::handleLayoutReset() {
+    const auto selectedId = selectedItemId();
+    reloadPages(0, false);
+    reloadGridKeepingSelection(selectedId);
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+void LauncherViewController::openFolder(const RudidiveItem& folder) {
+    if (!folder.content().isFolder()) {
+        return;
+    }
+    if (!isShowingFolder()) {
+        rootPageIndexBackup_ = currentPageIndex_;
+    }
+    activeFolder_ = folder;
+    pages_ = folderPagesFor(folderItems(folder));
+    currentPageIndex_ = 0;
+    setFirstResponder(Responder::grid);
+    view_.showFolder(activeFolder_);
+    applyGridLayout();
+    reloadShownGrid();
+    updatePageControl();
+}
+
+void LauncherViewController::closeFolder() {
+    if (!isShowingFolder()) {
+        return;
+    }
+    activeFolder_.reset();
+    view_.showFolder(std::nullopt);
+    reloadPages(rootPageIndexBackup_, false);
+    applyGridLayout();
+    focusSearchField();
+}
+
+void LauncherViewController::refreshOpenFolder() {
+    const RudidiveItem* current = findItem(store_.rootPages(), activeFolder_->id());
+    if (!current || !current->content().isFolder()) {
+        closeFolder();
+        return;
+    }
+    activeFolder_ = *current;
+    pages_ = folderPagesFor(folderItems(*current));
+    currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
+    reloadGridKeepingSelection(selectedItemId());
+    updatePageControl();
+}
+
+}  // namespace tb

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "base/Lifetime.h"
+#include "base/PendingWork.h"
+#include "base/RepeatingTimer.h"
+#include "base/Scheduler.h"
+#include "base/Subscription.h"
+#include "launcher/BackgroundPressInterpreter.h"
+#include "launcher/GridMetrics.h"
+#include "launcher/GridPressInterpreter.h"
+#include "launcher/ItemActions.h"
+#include "launcher/ItemMenu.h"
+#include "launcher/KeyEvent.h"
+#include "launcher/KeyboardNavigation.h"
+#include "launcher/LauncherRootLayout.h"
+#include "launcher/PageTransitionController.h"
+#include "model/RudidiveItem.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tb {
+
+class ConfigurationManager;
+class LauncherLayoutStore;
+class LauncherView;
+class NotificationCenter;
+class PageSwipeSource;
+class Workspace;
+
+// The launcher's view model: the pages cut from the layout, the displayed page, search,
+// selection, edit mode, the open folder, and every decision about input, timing and saving.
+// The view draws what it is told (LauncherView) and feeds input back. Main thread only.
+class LauncherViewController : private PageTransitionHost, private GridPressDelegate, private BackgroundPressDelegate {
+public:
+    using Pages = std::vector<RudidiveItem::List>;
+    enum class Responder { none, searchField, grid, folderTitle };
+    enum class SettingsMenuAction { settings, help, checkForUpdates, quit };
+
+    // What the launcher asks of the rest of the application.
+    struct AppHooks {
+        std::function<void()> hideLauncher;  // the window's animated hide, unless already hiding
+        std::function<void()> showSettings;
+        std::function<void()> openHelp;
+        std::function<void()> checkForUpdates;
+        std::function<void()> quit;
+    };
+
+    static constexpr Duration kSearchDebounce = seconds(0.2);
+    static constexpr Duration kPagesReloadDebounce = seconds(0.2);
+    static constexpr Duration kPageRefreshInterval = seconds(10);
+    static constexpr Duration kPageRefreshDebounce = seconds(1);
+    static constexpr Duration kSaveDelay = seconds(0.5);
+    static constexpr Duration kFolderTapOpenDelay = seconds(0.12);
+    inline static const QString kPlaceholderId = QStringLiteral("placeholder");
+    inline static const std::string kRootPagesDidChange = "LauncherRootPagesDidChange";
+    inline static const std::string kLayoutDidReset = "LauncherLayoutDidReset";
+
+    LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings, Scheduler& scheduler,
+                           NotificationCenter& notifications, Workspace& workspace, PageSwipeSource& swipeSource,
+                           LauncherView& view, AppHooks hooks, ItemActions::Print print);
+    ~LauncherViewController() override;
+    LauncherViewController(const LauncherViewController&) = delete;
+    LauncherViewController& operator=(const LauncherViewController&) = delete;
+
+    // View lifecycle.
+    void viewDidLoad();
+    void viewWillAppear();
+    void viewDidAppear();
+    // The root view's size after a layout pass.
+    void viewDidLayout(Size rootSize);
+    void viewWillDisappear();
+    // Window resized or moved to another screen: the pages are rebuilt for the new size.
+    void relayout(Size rootSize);
+
+    // Page state and its derived queries.
+    [[nodiscard]] const Pages& pages() const { return pages_; }
+    [[nodiscard]] int currentPageIndex() const { return currentPageIndex_; }
+    [[nodiscard]] const RudidiveItem::List& filteredItems() const { return filteredItems_; }
+    [[nodiscard]] const Pages& searchPages() const { return searchPages_; }
+    [[nodiscard]] bool isSearching() const;
+    [[nodiscard]] const Pages& displayedPages() const;
+    [[nodiscard]] int displayedPageIndex() const override;
+    [[nodiscard]] RudidiveItem::List itemsOfDisplayedPage() const;
+    [[nodiscard]] const QString& searchText() const { return searchText_; }
+    [[nodiscard]] std::optional<int> selectedIndex() const { return selectedIndex_; }
+    [[nodiscard]] bool isWiggleActive() const { return isWiggleActive_; }
+    [[nodiscard]] bool isShowingFolder() const { return activeFolder_.has_value(); }
+    [[nodiscard]] const std::optional<RudidiveItem>& activeFolder() const { return activeFolder_; }
+    [[nodiscard]] Responder firstResponder() const { return firstResponder_; }
+    [[nodiscard]] const PageTransitionController& transitions() const { return transitions_; }
+    [[nodiscard]] LauncherRootLayout rootLayout() const;
+    [[nodiscard]] Rect shownGridFrame() const;
+    [[nodiscard]] const grid::FlowLayoutParams& flowLayout() const { return flowLayout_; }
+    [[nodiscard]] int itemsPerRow() const;
+    [[nodiscard]] const std::optional<ItemMenu>& openItemMenu() const { return openItemMenu_; }
+
+    // Operations the other launcher parts use.
+    void reloadPages(int targetPage, bool keepCurrent);
+    void relayoutAndReload();
+    void applyGridLayout();
+    void updatePageControl();
+    bool goToPage(int index);
+    void selectItem(int index);
+    void activateItem(int index, bool immediate);
+    void handleEscape();
+    void focusSearchField();
+    void focusGrid();
+    void startWiggle();
+    void stopWiggle();
+    void scheduleSave();
+    void hideLauncher();
+    void hideLauncherThen(std::function<void()> action);
+    void scheduleSearch(const QString& text);
+    void applySearch(const QString& text);
+    void openFolder(const RudidiveItem& folder);
+    void closeFolder();
+    [[nodiscard]] Pages folderPagesFor(const RudidiveItem::List& items);
+    // Arranging marks an item drag in progress; page changes and keys respect it.
+    void setItemDragState(bool isDragging, bool isDragSessionActive);
+
+    // Input from the view.
+    void searchFieldTextChanged(const QString& text);
+    void keyDown(const KeyEvent& event);
+    void modifierFlagsChanged(bool optionHeld);
+    void gridMouseDown(Point location);
+    void gridMouseDragged(Point location);
+    void gridMouseUp(Point location);
+    void rootMouseDown(Point location);
+    void rootMouseDragged(Point location);
+    void rootMouseUp(Point location);
+    bool scrollWheel(const ScrollEvent& event);
+    void pageControlChanged(int page);
+    void pageTransitionDidComplete(int transitionId);
+    void showItemMenu(int index);
+    void chooseItemMenuAction(ItemMenu::Action action);
+    void chooseSettingsMenuAction(SettingsMenuAction action);
+    void nextPageCommand();
+    void previousPageCommand();
+
+private:
+    // PageTransitionHost
+    [[nodiscard]] int displayedPageCount() const override;
+    void showPageForTransition(int target) override;
+    void warmPage(int) override {}
+    [[nodiscard]] double shownGridWidth() const override;
+    [[nodiscard]] double pageGestureThreshold() const override;
+    [[nodiscard]] bool isItemDragInProgress() const override { return isDragging_ || isDragSessionActive_; }
+    [[nodiscard]] bool isLauncherVisible() const override { return isAppeared_; }
+    // GridPressDelegate
+    void gridItemClicked(int index) override { activateItem(index, false); }
+    void gridLongPressRecognized() override { startWiggle(); }
+    void gridEmptyAreaDragBegan() override { transitions_.emptyAreaDragBegan(); }
+    void gridEmptyAreaDragChanged(double travel) override { transitions_.emptyAreaDragChanged(travel); }
+    void gridEmptyAreaDragEnded(double travel) override { transitions_.emptyAreaDragEnded(travel); }
+    void gridEmptyAreaClicked() override { emptyAreaClicked(); }
+    // BackgroundPressDelegate
+    void backgroundDragBegan() override { transitions_.emptyAreaDragBegan(); }
+    void backgroundDragChanged(double travel) override { transitions_.emptyAreaDragChanged(travel); }
+    void backgroundDragEnded(double travel) override { transitions_.emptyAreaDragEnded(travel); }
+    void backgroundClicked() override { emptyAreaClicked(); }
+    void backgroundPressPassedOn(Point location) override;
+
+    void emptyAreaClicked();
+    bool keyDownMonitor(const KeyEvent& event);
+    void keyDownInGrid(const KeyEvent& event);
+    void keyDownInSearchField(const KeyEvent& event);
+    void typeIntoSearchField(const QString& characters);
+    void moveSelection(keyboard::Direction direction);
+    void changePageFromKeyboard(int delta, bool selectFirst);
+    void reloadGridKeepingSelection(const std::optional<QString>& selectedId);
+    void reloadShownGrid();
+    void selectLater(std::function<std::optional<int>()> choose);
+    [[nodiscard]] std::optional<QString> selectedItemId() const;
+    [[nodiscard]] grid::GridSize configuredGrid() const;
+    [[nodiscard]] Size shownGridSize() const;
+    [[nodiscard]] std::optional<int> itemAtGridPoint(Point location) const;
+    void handleRootPagesDidChange();
+    void handleLayoutReset();
+    void refreshOpenFolder();
+    void setFirstResponder(Responder responder);
+
+    LauncherLayoutStore& store_;
+    ConfigurationManager& settings_;
+    Scheduler& scheduler_;
+    NotificationCenter& notifications_;
+    Workspace& workspace_;
+    PageSwipeSource& swipeSource_;
+    LauncherView& view_;
+    AppHooks hooks_;
+    ItemActions::Print print_;
+    ItemActions actions_;
+    PageTransitionController transitions_;
+    GridPressInterpreter gridPresses_;
+    BackgroundPressInterpreter backgroundPresses_;
+
+    Pages pages_;
+    RudidiveItem::List filteredItems_;
+    int currentPageIndex_ = 0;
+    Pages searchPages_;
+    int searchPageIndex_ = 0;
+    std::optional<int> rootPageIndexBeforeSearch_;
+    QString searchText_;
+    std::optional<int> selectedIndex_;
+    Responder firstResponder_ = Responder::none;
+    bool isWiggleActive_ = false;
+    bool isSubscribingToGrid_ = false;
+    bool isAppeared_ = false;
+    bool isDragging_ = false;
+    bool isDragSessionActive_ = false;
+    std::optional<RudidiveItem> activeFolder_;
+    int rootPageIndexBackup_ = 0;
+    std::optional<ItemMenu> openItemMenu_;
+
+    Size rootSize_;
+    Size lastViewSize_;
+    grid::FlowLayoutParams flowLayout_ = grid::initialFlowLayout();
+    std::optional<grid::GridSize> cachedFolderGridSize_;
+    Size lastCollectionViewSize_;
+
+    PendingWork searchDebounce_;
+    PendingWork pagesReload_;
+    PendingWork pageRefresh_;
+    PendingWork save_;
+    PendingWork pendingFolderOpen_;
+    std::unique_ptr<RepeatingTimer> pageRefreshTimer_;
+    std::vector<Subscription> subscriptions_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace tb
