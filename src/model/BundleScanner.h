@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ApplicationSource.h"
+
+#include <QStringList>
+
+namespace tb {
+
+// Finds application bundles ("*.app" folders with an Info.plist) under a list of folders,
+// recursively, skipping hidden entries and never descending into a bundle. The newest copy of
+// an identifier wins; on equal dates the first found. Tilebloom itself and the retired system
+// launcher are left out.
+class BundleScanner final : public ApplicationSource {
+public:
+    explicit BundleScanner(QStringList folders = defaultFolders());
+
+    // "/Applications", "~/Applications", "/System/Applications".
+    [[nodiscard]] static QStringList defaultFolders();
+
+    [[nodiscard]] std::vector<DiscoveredApp> scanApplications() const override;
+
+    // Reads one bundle; nothing when it is not an application bundle with an identifier.
+    [[nodiscard]] static std::optional<DiscoveredApp> readBundle(const QString& path);
+
+private:
+    QStringList folders_;
+};
+
+}  // namespace tb

@@ -1,0 +1,148 @@
+#include "platform/DesktopEntrySource.h"
+
+#include "platform/Bookmark.h"
+#include "platform/DesktopEntryParser.h"
+#include "platform/OwnIdentity.h"
+#include "platform/XdgPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tb {
+
+namespace {
+
+constexpr double kUnixToReference = 978307200.0;
+
+struct Candidate {
+    QString id;    // desktop file id, with ".desktop"
+    QString path;  // absolute path
+};
+
+// Lists the .desktop files below `folder` with their ids. Plain readdir: this runs on the
+// first start's path and for thousands of entries.
+void listEntries(const QByteArray& folder, const QString& prefix, std::vector<Candidate>& out, int depth) {
+    if (depth > 16)
+        return;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<std::pair<QByteArray, bool>> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isDir = ::lstat((folder + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        names.emplace_back(QByteArray(name), isDir);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const auto& [name, isDir] : names) {
+        const QByteArray path = folder + '/' + name;
+        if (isDir) {
+            listEntries(path, prefix + QFile::decodeName(name) + QLatin1Char('-'), out, depth + 1);
+        } else if (name.endsWith(".desktop")) {
+            out.push_back({prefix + QFile::decodeName(name), QFile::decodeName(path)});
+        }
+    }
+}
+
+bool readFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > DesktopEntryParser::maxSize)
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+bool intersects(const QStringList& a, const QStringList& b) {
+    for (const QString& item : a) {
+        if (b.contains(item))
+            return true;
+    }
+    return false;
+}
+
+bool isExecutableFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.constData(), X_OK) == 0;
+}
+
+}  // namespace
+
+DesktopEntrySource::DesktopEntrySource() : DesktopEntrySource(optionsFromEnvironment()) {}
+
+DesktopEntrySource::DesktopEntrySource(Options options) : options_(std::move(options)) {}
+
+DesktopEntrySource::Options DesktopEntrySource::optionsFromEnvironment() {
+    Options options;
+    options.applicationFolders.append(xdg::dataHome() + QStringLiteral("/applications"));
+    for (const QString& dir : xdg::dataDirs()) options.applicationFolders.append(dir + QStringLiteral("/applications"));
+    options.locale = DesktopEntryParser::messagesLocale();
+    options.currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    options.executablePath = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return options;
+}
+
+bool DesktopEntrySource::tryExecFound(const QString& program) const {
+    if (program.startsWith(QLatin1Char('/')))
+        return isExecutableFile(QFile::encodeName(program));
+    if (program.contains(QLatin1Char('/')))
+        return false;  // relative paths with folders are not searched
+    for (const QString& folder : options_.executablePath) {
+        if (QDir::isAbsolutePath(folder) && isExecutableFile(QFile::encodeName(folder + QLatin1Char('/') + program)))
+            return true;
+    }
+    return false;
+}
+
+std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
+    std::vector<DiscoveredApp> apps;
+    QSet<QString> seen;
+    for (const QString& folder : options_.applicationFolders) {
+        std::vector<Candidate> candidates;
+        listEntries(QFile::encodeName(QDir::cleanPath(folder)), QString(), candidates, 0);
+        for (const Candidate& candidate : candidates) {
+            // The first folder holding an id decides for it, whatever the entry says.
+            if (seen.contains(candidate.id))
+                continue;
+            seen.insert(candidate.id);
+            const QString bundleID = candidate.id.chopped(8);
+            if (OwnIdentity::isExcluded(bundleID))
+                continue;
+            QByteArray bytes;
+            if (!readFile(candidate.path, bytes))
+                continue;
+            const auto parsed = DesktopEntryParser::parse(bytes, options_.locale);
+            if (!parsed)
+                continue;
+            const DesktopEntry& entry = parsed.value();
+            if (entry.type != QLatin1String("Application") || entry.name.isEmpty() || entry.noDisplay || entry.hidden)
+                continue;
+            if (!entry.onlyShowIn.isEmpty() && !intersects(options_.currentDesktops, entry.onlyShowIn))
+                continue;
+            if (intersects(options_.currentDesktops, entry.notShowIn))
+                continue;
+            if (!entry.tryExec.isEmpty() && !tryExecFound(entry.tryExec))
+                continue;
+            struct stat info {};
+            double date = 0;
+            if (::stat(QFile::encodeName(candidate.path).constData(), &info) == 0)
+                date = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
+                       kUnixToReference;
+            apps.push_back({entry.name, bundleID, candidate.path, date, Bookmark::make(candidate.path)});
+        }
+    }
+    return apps;
+}
+
+}  // namespace tb
