@@ -170,3 +170,20 @@ TEST(LegacyDatabaseImporter, AVeryDeepChainFailsClearly) {
     )");
     EXPECT_EQ(items(LegacyDatabaseImporter::importDatabase(shallow)).size(), 1u);
 }
+
+TEST(LegacyDatabaseImporter, TheShippedDefaultDatabasesImport)
+{
+    for (const char* name : {"db", "db-en"}) {
+        const auto outcome =
+            LegacyDatabaseImporter::importDatabase(QStringLiteral(TILEBLOOM_TEST_BINARY_DIR "/share/tilebloom/") + name);
+        const RudidiveItem::List& pages = items(outcome);
+        ASSERT_EQ(pages.size(), 2u) << name;
+        int folders = 0;
+        for (const RudidiveItem& page : pages) {
+            for (const RudidiveItem& item : page.children())
+                folders += item.content().isFolder() ? 1 : 0;
+        }
+        EXPECT_EQ(folders, 2) << name;
+        EXPECT_EQ(pages[0].children()[0].content().appInfo().bundleID, "org.gnome.Nautilus") << name;
+    }
+}
