@@ -117,6 +117,10 @@ bool PageTransitionController::handleScroll(const ScrollEvent& event) {
         if (!isSwipeDetectorRunning_ && (isEnded(event.phase) || isEnded(event.momentumPhase))) {
             finishTrackpadScroll();
         }
+        if (!hasPhase && std::abs(event.deltaY) > std::abs(event.deltaX)) {
+            // A wheel still spinning while its page slides in belongs to the same burst.
+            keepWheelBurstAlive();
+        }
         return true;
     }
     if (!hasPhase && std::abs(event.deltaY) > std::abs(event.deltaX)) {
@@ -221,6 +225,10 @@ void PageTransitionController::handleMouseWheel(const ScrollEvent& event) {
         }
         lastWheelDirection_ = direction;
     }
+    keepWheelBurstAlive();
+}
+
+void PageTransitionController::keepWheelBurstAlive() {
     wheelReset_.schedule(main_, kWheelResetDelay, lifetime_.guard([this] {
         wheelHasTriggered_ = false;
         lastWheelDirection_ = 0;

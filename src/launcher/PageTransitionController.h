@@ -96,6 +96,8 @@ private:
     void handleTrackpadScroll(const ScrollEvent& event);
     void finishTrackpadScroll();
     void handleMouseWheel(const ScrollEvent& event);
+    // The burst ends 0.15 s after its last event.
+    void keepWheelBurstAlive();
     void finishSwipe(const SwipeSample& ended);
     void endGestureIfDragging();
     [[nodiscard]] double swipeCommitDistance() const;
