@@ -15,6 +15,6 @@ expect_out "page=0/1 search=\"\" selected=- folder=- edit=off transition=idle" \
 expect_fail '^error: line 2: unknown command "jump"$' bash -c 'printf "show\njump 3\n" | tilebloomctl simulate'
 expect_fail '^error: line 1: not a number: "wide"$' bash -c 'printf "view wide 900\n" | tilebloomctl simulate'
 expect_fail '^error: line 1: unknown key "home"$' bash -c 'printf "key home\n" | tilebloomctl simulate'
-expect_fail '^error: line 1: .*not a layout file' bash -c 'printf "[{}]" > bad.json; printf "layout bad.json\n" | tilebloomctl simulate'
+expect_fail '^error: line 1: .*not a layout file' bash -c 'printf "[{}]" > "$WORK/bad.json"; printf "layout %s\n" "$WORK/bad.json" | tilebloomctl simulate'
 # A command the state cannot take does nothing.
 expect_out "" bash -c 'printf "click 40\nmenu 9\nchoose open\npagedot 7\n" | tilebloomctl simulate'
