@@ -5,6 +5,7 @@
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherView.h"
+#include "launcher/PageIndicatorGeometry.h"
 #include "launcher/PageSwipeSource.h"
 #include "launcher/Paging.h"
 #include "launcher/SearchMatcher.h"
@@ -234,6 +235,7 @@ void LauncherViewController::reloadPages(int targetPage, bool keepCurrent) {
     }
     const grid::GridSize grid = configuredGrid();
     pages_ = paging::splitOverflowingPages(std::move(rootPages), grid.columns * grid.rows);
+    searchIndex_.reset();
     currentPageIndex_ = paging::clampPageIndex(keepCurrent ? currentPageIndex_ : targetPage, pages_.size());
     updatePageControl();
     applySearch(searchText_);
@@ -257,6 +259,7 @@ void LauncherViewController::relayoutAndReload() {
         reloadPages(currentPageIndex_, false);
     } else {
         pages_ = folderPagesFor(concatenated(pages_));
+        searchIndex_.reset();
         filteredItems_ = itemsOfDisplayedPage();
         currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
         updatePageControl();
@@ -330,7 +333,10 @@ void LauncherViewController::applySearch(const QString& text) {
             rootPageIndexBeforeSearch_ = currentPageIndex_;
         }
         const grid::GridSize grid = configuredGrid();
-        searchPages_ = paging::chunkIntoPages(matcher.filter(concatenated(pages_)), grid.columns, grid.rows);
+        if (!searchIndex_) {
+            searchIndex_.emplace(pages_);
+        }
+        searchPages_ = paging::chunkIntoPages(searchIndex_->search(text), grid.columns, grid.rows);
         searchPageIndex_ = 0;
         reloadGridKeepingSelection(selectedId);
         updatePageControl();
@@ -376,6 +382,15 @@ void LauncherViewController::pageTransitionDidComplete(int transitionId) {
 
 bool LauncherViewController::scrollWheel(const ScrollEvent& event) {
     return transitions_.handleScroll(event);
+}
+
+void LauncherViewController::pageControlMouseDown(Point location) {
+    const Rect frame = rootLayout().pageControl;
+    const auto dot = PageIndicatorGeometry::dotAt(location - frame.origin, displayedPageCount(), frame.size);
+    if (displayedPageCount() >= 2 && dot) {
+        view_.showPageControl(displayedPageCount(), *dot);
+        pageControlChanged(*dot);
+    }
 }
 
 void LauncherViewController::pageControlChanged(int page) {
@@ -477,6 +492,9 @@ void LauncherViewController::emptyAreaClicked() {
 // --- edit mode and saving --------------------------------------------------------------------
 
 void LauncherViewController::modifierFlagsChanged(bool optionHeld) {
+    if (!isAppeared_) {
+        return;  // the modifier monitor lives only while the launcher is on screen
+    }
     if (optionHeld) {
         startWiggle();
     } else if (isWiggleActive_) {
@@ -535,6 +553,7 @@ void LauncherViewController::openFolder(const RudidiveItem& folder) {
     }
     activeFolder_ = folder;
     pages_ = folderPagesFor(folderItems(folder));
+    searchIndex_.reset();
     currentPageIndex_ = 0;
     setFirstResponder(Responder::grid);
     view_.showFolder(activeFolder_);
@@ -562,6 +581,7 @@ void LauncherViewController::refreshOpenFolder() {
     }
     activeFolder_ = *current;
     pages_ = folderPagesFor(folderItems(*current));
+    searchIndex_.reset();
     currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
     reloadGridKeepingSelection(selectedItemId());
     updatePageControl();

@@ -14,6 +14,7 @@
 #include "launcher/KeyboardNavigation.h"
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/PageTransitionController.h"
+#include "launcher/SearchIndex.h"
 #include "model/RudidiveItem.h"
 
 #include <QString>
@@ -133,6 +134,8 @@ public:
     void rootMouseDragged(Point location);
     void rootMouseUp(Point location);
     bool scrollWheel(const ScrollEvent& event);
+    // A click on the page dots, in root view coordinates.
+    void pageControlMouseDown(Point location);
     void pageControlChanged(int page);
     void pageTransitionDidComplete(int transitionId);
     void showItemMenu(int index);
@@ -204,6 +207,7 @@ private:
     int searchPageIndex_ = 0;
     std::optional<int> rootPageIndexBeforeSearch_;
     QString searchText_;
+    std::optional<SearchIndex> searchIndex_;  // of pages_, built on the first search after a rebuild
     std::optional<int> selectedIndex_;
     Responder firstResponder_ = Responder::none;
     bool isWiggleActive_ = false;

@@ -10,6 +10,9 @@ namespace tb {
 // --- keys ------------------------------------------------------------------------------------
 
 void LauncherViewController::keyDown(const KeyEvent& event) {
+    if (!isAppeared_) {
+        return;  // a hidden launcher has no key window
+    }
     if (keyDownMonitor(event)) {
         return;
     }

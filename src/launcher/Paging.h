@@ -34,26 +34,34 @@ template <typename T>
 template <typename T>
 [[nodiscard]] Pages<T> splitOverflowingPages(Pages<T> pages, int capacity) {
     const std::size_t limit = static_cast<std::size_t>(std::max(1, capacity));
-    if (pages.empty()) {
-        pages.emplace_back();
-        return pages;
-    }
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (pages[i].size() <= limit) {
+    Pages<T> result;
+    result.reserve(pages.size());
+    std::vector<T> carried;  // the overflow of the previous page, in order
+    for (auto& page : pages) {
+        if (carried.empty() && page.size() <= limit) {
+            result.push_back(std::move(page));
             continue;
         }
-        std::vector<T> rest(std::make_move_iterator(pages[i].begin() + static_cast<std::ptrdiff_t>(limit)),
-                            std::make_move_iterator(pages[i].end()));
-        pages[i].erase(pages[i].begin() + static_cast<std::ptrdiff_t>(limit), pages[i].end());
-        if (i + 1 == pages.size()) {
-            pages.push_back(std::move(rest));
-        } else {
-            auto& next = pages[i + 1];
-            rest.insert(rest.end(), std::make_move_iterator(next.begin()), std::make_move_iterator(next.end()));
-            next = std::move(rest);
+        std::vector<T> combined = std::move(carried);
+        combined.insert(combined.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        carried.clear();
+        if (combined.size() > limit) {
+            carried.assign(std::make_move_iterator(combined.begin() + static_cast<std::ptrdiff_t>(limit)),
+                           std::make_move_iterator(combined.end()));
+            combined.erase(combined.begin() + static_cast<std::ptrdiff_t>(limit), combined.end());
         }
+        result.push_back(std::move(combined));
     }
-    return pages;
+    // What the last page could not hold becomes new last pages, each full but the final one.
+    for (std::size_t start = 0; start < carried.size(); start += limit) {
+        const std::size_t end = std::min(carried.size(), start + limit);
+        result.emplace_back(std::make_move_iterator(carried.begin() + static_cast<std::ptrdiff_t>(start)),
+                            std::make_move_iterator(carried.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    if (result.empty()) {
+        result.emplace_back();
+    }
+    return result;
 }
 
 // An index kept within 0 … count − 1 (0 for no pages).

@@ -1,11 +1,9 @@
 #include "launcher/SearchMatcher.h"
 
+#include <algorithm>
+
 namespace tb {
 namespace {
-
-QString canonical(const QString& text) {
-    return text.toLower().normalized(QString::NormalizationForm_D);
-}
 
 void appendApps(const RudidiveItem& item, RudidiveItem::List& out) {
     switch (item.kind()) {
@@ -26,6 +24,12 @@ void appendApps(const RudidiveItem& item, RudidiveItem::List& out) {
 
 }  // namespace
 
+QString SearchMatcher::canonical(const QString& text) {
+    const bool isAscii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // Plain ASCII is its own decomposition.
+    return isAscii ? text.toLower() : text.toLower().normalized(QString::NormalizationForm_D);
+}
+
 SearchMatcher::SearchMatcher(const QString& text) : needle_(canonical(text.trimmed())) {}
 
 bool SearchMatcher::isBlank(const QString& text) {
@@ -36,7 +40,10 @@ bool SearchMatcher::matchesTitle(const QString& title) const {
     // Both sides lower-cased and decomposed, so a decomposed query finds a precomposed title
     // and the other way round. A match must not end inside a composed character: "e" does
     // not find "é" (its decomposition "e" + U+0301 would otherwise contain it).
-    const QString haystack = canonical(title);
+    return matchesCanonical(canonical(title));
+}
+
+bool SearchMatcher::matchesCanonical(const QString& haystack) const {
     for (qsizetype at = haystack.indexOf(needle_); at >= 0; at = haystack.indexOf(needle_, at + 1)) {
         const qsizetype end = at + needle_.size();
         if (end >= haystack.size() || !haystack.at(end).isMark()) {

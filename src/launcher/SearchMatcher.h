@@ -24,6 +24,11 @@ public:
     // The matching applications among `items`, flattened, in order.
     [[nodiscard]] RudidiveItem::List filter(const RudidiveItem::List& items) const;
 
+    // A title as matching compares it: lower-cased, in canonical decomposition.
+    [[nodiscard]] static QString canonical(const QString& text);
+    // Matches a title already prepared with canonical().
+    [[nodiscard]] bool matchesCanonical(const QString& canonicalTitle) const;
+
     // Text that counts as no search once trimmed.
     [[nodiscard]] static bool isBlank(const QString& text);
 

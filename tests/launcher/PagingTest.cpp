@@ -52,6 +52,14 @@ TEST(Paging, SplitCarriesOverflowForwardWithoutFillingShortPages) {
     EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 30), range(30, 30), range(60, 10)}, 81)),
               (std::vector<std::size_t>{30, 30, 10}));
     EXPECT_EQ(sizes(splitOverflowingPages<int>({}, 35)), (std::vector<std::size_t>{0}));
+    // A last page far over capacity becomes as many new pages as it takes, in order.
+    const auto long_ = splitOverflowingPages<int>({range(0, 2), range(10, 100)}, 35);
+    EXPECT_EQ(sizes(long_), (std::vector<std::size_t>{2, 35, 35, 30}));
+    EXPECT_EQ(long_[3].front(), 80);
+    EXPECT_EQ(long_[3].back(), 109);
+    // Overflow carried into a short page makes it longer but never past capacity.
+    EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 40), range(40, 3), range(50, 1)}, 35)),
+              (std::vector<std::size_t>{35, 8, 1}));
 }
 
 TEST(Paging, ClampPageIndex) {
