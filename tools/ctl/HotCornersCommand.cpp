@@ -2,6 +2,7 @@
 
 #include "CtlCommand.h"
 
+#include "base/Result.h"
 #include "base/VirtualScheduler.h"
 #include "input/HotCornerDetector.h"
 #include "platform/DisplayList.h"
