@@ -20,7 +20,8 @@ RudidiveItem::List pagesOfApps(int count) {
         const QString title = QStringLiteral("%1 %2 Édition").arg(QString::fromUtf8(words[i % 8])).arg(i);
         items.push_back(RudidiveItem::makeApp(id, title, {id, 0, {}}));
         if (items.size() == 35) {
-            roots.push_back(RudidiveItem::makePage(QStringLiteral("p%1").arg(roots.size()), std::nullopt, std::move(items)));
+            roots.push_back(
+                RudidiveItem::makePage(QStringLiteral("p%1").arg(roots.size()), std::nullopt, std::move(items)));
             items.clear();
         }
     }
@@ -39,7 +40,8 @@ void BM_SearchFiveThousandAppsPerKeystroke(benchmark::State& state) {
         pages.push_back(root.children());
     }
     const tb::SearchIndex index(pages);
-    const QString queries[] = {QStringLiteral("m"), QStringLiteral("mu"), QStringLiteral("music 4"), QStringLiteral("café")};
+    const QString queries[] = {QStringLiteral("m"), QStringLiteral("mu"), QStringLiteral("music 4"),
+                               QStringLiteral("café")};
     std::size_t q = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(index.search(queries[q++ % 4]));

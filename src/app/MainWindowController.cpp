@@ -9,7 +9,12 @@ namespace tb {
 MainWindowController::MainWindowController(LauncherWindow& window, LauncherContent& content,
                                            ConfigurationManager& settings, Workspace& workspace,
                                            ActiveApplicationMonitor& monitor, Queue& mainQueue)
-    : window_(window), content_(content), settings_(settings), workspace_(workspace), monitor_(monitor), main_(mainQueue) {
+    : window_(window),
+      content_(content),
+      settings_(settings),
+      workspace_(workspace),
+      monitor_(monitor),
+      main_(mainQueue) {
     subscriptions_.push_back(settings_.isLauncherFullscreen.subscribe(
         lifetime_.guard([this](bool fullScreen) { window_.setFullScreenLevel(fullScreen); })));
     subscriptions_.push_back(workspace_.observeActivations(lifetime_.guard([this](const RunningApplication& app) {

@@ -87,8 +87,10 @@ FlowLayoutParams applyGridLayout(GridKind kind, Size bounds, GridSize configured
     const double S = k.smallestSpacing;
     const double M = k.largestSpacing;
 
-    const double best = std::max(kSmallestIcon, std::min((aW - S * (c - 1)) / c, (aH - S * (r - 1) - kTitleBand * r) / r));
-    const double icon = std::max(kSmallestIcon, std::floor(std::min(std::floor((aW - S * std::max(0, c - 1)) / c), best)));
+    const double best =
+        std::max(kSmallestIcon, std::min((aW - S * (c - 1)) / c, (aH - S * (r - 1) - kTitleBand * r) / r));
+    const double icon =
+        std::max(kSmallestIcon, std::floor(std::min(std::floor((aW - S * std::max(0, c - 1)) / c), best)));
     const double line =
         std::max(S, std::floor(std::min(M, std::max(0.0, aH - r * (icon + kTitleBand)) / std::max(1, r - 1))));
     const double interitem = std::max(S, std::floor(std::min(M, std::max(0.0, aW - c * icon) / std::max(1, c - 1))));

@@ -1,7 +1,7 @@
 #include "launcher/KeyboardNavigation.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 

@@ -21,7 +21,8 @@ constexpr double kFolderWidthFraction = 0.8;
 
 LauncherRootLayout LauncherRootLayout::forSize(Size root, int numberOfPages) {
     LauncherRootLayout layout;
-    layout.searchContainer = Rect::make((root.width - kSearchSize.width) / 2, kSearchTop, kSearchSize.width, kSearchSize.height);
+    layout.searchContainer =
+        Rect::make((root.width - kSearchSize.width) / 2, kSearchTop, kSearchSize.width, kSearchSize.height);
     layout.menuContainer = Rect::make(layout.searchContainer.maxX() + kMenuGap,
                                       layout.searchContainer.midY() - kMenuSide / 2, kMenuSide, kMenuSide);
     const double containerTop = layout.searchContainer.maxY() + kGridGapBelowSearch;
@@ -29,8 +30,8 @@ LauncherRootLayout LauncherRootLayout::forSize(Size root, int numberOfPages) {
     layout.mainContainer = Rect::make(0, containerTop, root.width, containerBottom - containerTop);
     layout.mainGrid = Rect::make(0, containerTop - kVerticalOverscan, root.width,
                                  containerBottom - containerTop + 2 * kVerticalOverscan);
-    layout.folderGrid = Rect::make(root.width * (1 - kFolderWidthFraction) / 2, kFolderTop, root.width * kFolderWidthFraction,
-                                   root.height - kFolderTop - kFolderBottomMargin);
+    layout.folderGrid = Rect::make(root.width * (1 - kFolderWidthFraction) / 2, kFolderTop,
+                                   root.width * kFolderWidthFraction, root.height - kFolderTop - kFolderBottomMargin);
     const Size dots = PageIndicatorGeometry::intrinsicSize(numberOfPages);
     layout.pageControl = Rect::make((root.width - dots.width) / 2, root.height - kPageControlBottomMargin - dots.height,
                                     dots.width, dots.height);

@@ -100,22 +100,25 @@ void LauncherViewController::viewDidLoad() {
 
 void LauncherViewController::viewWillAppear() {
     lastViewSize_ = {};
-    pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce, lifetime_.guard([this] { store_.scheduleAppRescan(); }));
+    pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce,
+                          lifetime_.guard([this] { store_.scheduleAppRescan(); }));
 }
 
 void LauncherViewController::viewDidAppear() {
     isAppeared_ = true;
     focusSearchField();
     if (!pageRefreshTimer_) {
-        pageRefreshTimer_ = std::make_unique<RepeatingTimer>(scheduler_.main(), kPageRefreshInterval, lifetime_.guard([this] {
-            pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce,
-                                  lifetime_.guard([this] { store_.scheduleAppRescan(); }));
-        }));
+        pageRefreshTimer_ =
+            std::make_unique<RepeatingTimer>(scheduler_.main(), kPageRefreshInterval, lifetime_.guard([this] {
+                pageRefresh_.schedule(scheduler_.main(), kPageRefreshDebounce,
+                                      lifetime_.guard([this] { store_.scheduleAppRescan(); }));
+            }));
     }
     if (!pageRefreshTimer_->isRunning()) {
         pageRefreshTimer_->start();
     }
-    const bool started = swipeSource_.start(lifetime_.guard([this](const SwipeSample& sample) { transitions_.handleSwipe(sample); }));
+    const bool started =
+        swipeSource_.start(lifetime_.guard([this](const SwipeSample& sample) { transitions_.handleSwipe(sample); }));
     transitions_.setSwipeDetectorRunning(started);
 }
 

@@ -33,11 +33,20 @@ bool LauncherViewController::keyDownMonitor(const KeyEvent& event) {
     using Key = KeyEvent::Key;
     const auto navigate = [this](Key key) {
         switch (key) {
-            case Key::left: moveSelection(keyboard::Direction::left); break;
-            case Key::right: moveSelection(keyboard::Direction::right); break;
-            case Key::up: moveSelection(keyboard::Direction::up); break;
-            case Key::down: moveSelection(keyboard::Direction::down); break;
-            default: break;
+            case Key::left:
+                moveSelection(keyboard::Direction::left);
+                break;
+            case Key::right:
+                moveSelection(keyboard::Direction::right);
+                break;
+            case Key::up:
+                moveSelection(keyboard::Direction::up);
+                break;
+            case Key::down:
+                moveSelection(keyboard::Direction::down);
+                break;
+            default:
+                break;
         }
     };
     if (firstResponder_ == Responder::grid) {
@@ -175,15 +184,17 @@ void LauncherViewController::gridMouseUp(Point location) {
 
 void LauncherViewController::rootMouseDown(Point location) {
     const LauncherRootLayout layout = rootLayout();
-    bool onControl = false;
     if (isShowingFolder()) {
-        onControl = layout.folderGrid.contains(location);
-    } else {
-        const bool pageControlVisible = displayedPageCount() >= 2;
-        onControl = layout.searchContainer.contains(location) || layout.menuContainer.contains(location) ||
-                    (pageControlVisible && layout.pageControl.contains(location)) ||
-                    layout.mainContainer.contains(location);
+        // The open folder covers the launcher: a press outside its grid closes it.
+        if (!layout.folderGrid.contains(location)) {
+            closeFolder();
+        }
+        return;
     }
+    const bool pageControlVisible = displayedPageCount() >= 2;
+    const bool onControl = layout.searchContainer.contains(location) || layout.menuContainer.contains(location) ||
+                           (pageControlVisible && layout.pageControl.contains(location)) ||
+                           layout.mainContainer.contains(location);
     backgroundPresses_.mouseDown(location, onControl);
 }
 
@@ -241,9 +252,15 @@ void LauncherViewController::chooseSettingsMenuAction(SettingsMenuAction action)
         };
     };
     switch (action) {
-        case SettingsMenuAction::settings: hideLauncherThen(run(hooks_.showSettings)); break;
-        case SettingsMenuAction::help: hideLauncherThen(run(hooks_.openHelp)); break;
-        case SettingsMenuAction::checkForUpdates: hideLauncherThen(run(hooks_.checkForUpdates)); break;
+        case SettingsMenuAction::settings:
+            hideLauncherThen(run(hooks_.showSettings));
+            break;
+        case SettingsMenuAction::help:
+            hideLauncherThen(run(hooks_.openHelp));
+            break;
+        case SettingsMenuAction::checkForUpdates:
+            hideLauncherThen(run(hooks_.checkForUpdates));
+            break;
         case SettingsMenuAction::quit:
             hideLauncher();
             run(hooks_.quit)();

@@ -14,9 +14,13 @@ constexpr double kSwipeFractionMax = 0.22;
 // A live offset smaller than this is no offset at all.
 constexpr double kNegligibleOffset = 2.220446049250313e-16;
 
-double sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+double sign(double x) {
+    return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
 
-bool isEnded(ScrollPhase phase) { return phase == ScrollPhase::ended; }
+bool isEnded(ScrollPhase phase) {
+    return phase == ScrollPhase::ended;
+}
 
 }  // namespace
 
@@ -52,12 +56,14 @@ bool PageTransitionController::startTransition(int target, int direction, double
     }
     if (host_.isItemDragInProgress()) {
         // During an item drag the view's own completion may never come; settle anyway.
-        main_.asyncAfter(duration + kSecondCompletionMargin, lifetime_.guard([this, id] { transitionDidComplete(id); }));
+        main_.asyncAfter(duration + kSecondCompletionMargin,
+                         lifetime_.guard([this, id] { transitionDidComplete(id); }));
     }
     return true;
 }
 
-bool PageTransitionController::goToNeighbourPage(Duration duration, bool useFixedDuration, double dx, double liveOffset) {
+bool PageTransitionController::goToNeighbourPage(Duration duration, bool useFixedDuration, double dx,
+                                                 double liveOffset) {
     const Neighbour neighbour = neighbourPage(dx);
     if (neighbour.blocked) {
         return false;
@@ -67,7 +73,8 @@ bool PageTransitionController::goToNeighbourPage(Duration duration, bool useFixe
         return false;
     }
     host_.warmPage(neighbour.target);
-    return startTransition(neighbour.target, neighbour.direction, liveOffset, useFixedDuration ? kMaxDuration : duration);
+    return startTransition(neighbour.target, neighbour.direction, liveOffset,
+                           useFixedDuration ? kMaxDuration : duration);
 }
 
 bool PageTransitionController::goToPage(int index) {

@@ -22,9 +22,12 @@ struct PageTransitionState {
 
     [[nodiscard]] QString name() const {
         switch (kind) {
-            case Kind::idle: return QStringLiteral("idle");
-            case Kind::dragging: return QStringLiteral("dragging");
-            case Kind::settling: return QStringLiteral("settling");
+            case Kind::idle:
+                return QStringLiteral("idle");
+            case Kind::dragging:
+                return QStringLiteral("dragging");
+            case Kind::settling:
+                return QStringLiteral("settling");
         }
         return {};
     }

@@ -20,7 +20,8 @@ template <typename T>
     pages.reserve(items.size() / capacity + 1);
     for (std::size_t start = 0; start < items.size(); start += capacity) {
         const std::size_t end = std::min(items.size(), start + capacity);
-        pages.emplace_back(items.begin() + static_cast<std::ptrdiff_t>(start), items.begin() + static_cast<std::ptrdiff_t>(end));
+        pages.emplace_back(items.begin() + static_cast<std::ptrdiff_t>(start),
+                           items.begin() + static_cast<std::ptrdiff_t>(end));
     }
     if (pages.empty()) {
         pages.emplace_back();

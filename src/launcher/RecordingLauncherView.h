@@ -35,9 +35,9 @@ public:
     std::optional<RudidiveItem> folder;
     std::optional<ItemMenu> itemMenu;
     grid::FlowLayoutParams flowLayout;
-    double offset = 0;              // what the moved view was last told to hold
-    double presentation = 0;        // where it is on screen
-    QStringList log;                // one line per call that changes what is seen
+    double offset = 0;        // what the moved view was last told to hold
+    double presentation = 0;  // where it is on screen
+    QStringList log;          // one line per call that changes what is seen
 
     [[nodiscard]] bool isPageControlHidden() const { return numberOfPages < 2; }
 

@@ -53,7 +53,9 @@ public:
         visible = false;
         log << QStringLiteral("order out");
     }
-    void setFullScreenLevel(bool fullScreen) override { log << (fullScreen ? QStringLiteral("level status") : QStringLiteral("level floating")); }
+    void setFullScreenLevel(bool fullScreen) override {
+        log << (fullScreen ? QStringLiteral("level status") : QStringLiteral("level floating"));
+    }
     bool applicationHasOtherKeyWindow() const override { return otherKeyWindow; }
     void contentWillAppear() override { log << QStringLiteral("will appear"); }
     void contentDidAppear() override { log << QStringLiteral("did appear"); }
@@ -81,7 +83,8 @@ struct WindowWorld {
     explicit WindowWorld(std::vector<RunningApplication> running = {kEditor, kFinder}) {
         workspace.running = std::move(running);
         monitor = std::make_unique<ActiveApplicationMonitor>(workspace);
-        controller = std::make_unique<MainWindowController>(window, window, *settings, workspace, *monitor, scheduler.main());
+        controller =
+            std::make_unique<MainWindowController>(window, window, *settings, workspace, *monitor, scheduler.main());
         window.log.clear();
     }
 };

@@ -44,10 +44,10 @@ TEST(GridMetrics, FitFolderGridCountsWhatFitsAndCapsAtTwenty) {
         Size bounds;
         GridSize grid;
     } cases[] = {
-        {98, {1152, 704}, {9, 4}},   // 9·98 + 64 = 946 ≤ 1032; 4·132 + 24 = 552 ≤ 584
-        {100, {100, 100}, {1, 1}},   // nothing fits: still one by one
+        {98, {1152, 704}, {9, 4}},     // 9·98 + 64 = 946 ≤ 1032; 4·132 + 24 = 552 ≤ 584
+        {100, {100, 100}, {1, 1}},     // nothing fits: still one by one
         {32, {5000, 5000}, {20, 20}},  // more would fit, the cap holds
-        {100, {440, 382}, {3, 1}},   // 3·100 + 16 = 316 ≤ 320; two rows need 276 > 262
+        {100, {440, 382}, {3, 1}},     // 3·100 + 16 = 316 ≤ 320; two rows need 276 > 262
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fitFolderGrid(c.icon, c.bounds), c.grid) << c.icon;
@@ -104,11 +104,8 @@ TEST(GridMetrics, FullRelayoutOnlyAfterAChangeOfMoreThanFivePercent) {
         Size now;
         bool full;
     } cases[] = {
-        {{0, 0}, {1000, 800}, true},
-        {{1000, 800}, {1050, 840}, false},  // exactly 5 % both ways
-        {{1000, 800}, {950, 760}, false},
-        {{1000, 800}, {1051, 800}, true},
-        {{1000, 800}, {1000, 759}, true},
+        {{0, 0}, {1000, 800}, true},      {{1000, 800}, {1050, 840}, false},  // exactly 5 % both ways
+        {{1000, 800}, {950, 760}, false}, {{1000, 800}, {1051, 800}, true},  {{1000, 800}, {1000, 759}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(needsFullRelayout(c.last, c.now), c.full) << c.now.width << "x" << c.now.height;
@@ -125,8 +122,8 @@ TEST(FlowLayoutGeometry, FramesAndHitTestsAgree) {
         Point point;
         std::optional<int> item;
     } cases[] = {
-        {{40, 5}, 0},          // top-left corner of the first item
-        {{119.9, 118.9}, 0},   // just inside its far corner
+        {{40, 5}, 0},               // top-left corner of the first item
+        {{119.9, 118.9}, 0},        // just inside its far corner
         {{120, 50}, std::nullopt},  // in the gap between items
         {{150, 130}, 4},
         {{150, 121}, std::nullopt},  // between rows
@@ -153,9 +150,11 @@ TEST(PageIndicatorGeometry, SizeAndDotColumns) {
         Point point;
         std::optional<int> dot;
     } cases[] = {
-        {{28, 10}, 0}, {{35.9, 0}, 0},      // the column's whole height counts, top edge too
-        {{46, 19.5}, 1}, {{64, 10}, 2},
-        {{37, 10}, std::nullopt},           // between dots
+        {{28, 10}, 0},
+        {{35.9, 0}, 0},  // the column's whole height counts, top edge too
+        {{46, 19.5}, 1},
+        {{64, 10}, 2},
+        {{37, 10}, std::nullopt},  // between dots
         {{10, 10}, std::nullopt},
     };
     for (const auto& c : cases) {

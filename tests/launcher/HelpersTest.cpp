@@ -22,15 +22,15 @@ TEST(KeyboardNavigation, MoveSelection) {
     } cases[] = {
         {Direction::down, std::nullopt, 10, 1, {Kind::select, 0}},
         {Direction::right, 3, 10, 1, {Kind::select, 4}},
-        {Direction::right, 9, 10, 1, {}},                       // last item of the only page
+        {Direction::right, 9, 10, 1, {}},  // last item of the only page
         {Direction::right, 9, 10, 2, {Kind::nextPage, 0}},
         {Direction::left, 0, 10, 2, {Kind::previousPage, 0}},
         {Direction::left, 0, 10, 1, {}},
-        {Direction::up, 3, 10, 1, {}},                          // first row
+        {Direction::up, 3, 10, 1, {}},  // first row
         {Direction::up, 8, 10, 1, {Kind::select, 1}},
-        {Direction::down, 5, 10, 1, {Kind::select, 9}},         // partly filled last row
+        {Direction::down, 5, 10, 1, {Kind::select, 9}},  // partly filled last row
         {Direction::down, 9, 10, 1, {}},
-        {Direction::down, 1, 0, 1, {}},                         // nothing shown
+        {Direction::down, 1, 0, 1, {}},  // nothing shown
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keyboard::moveSelection(c.direction, c.selected, c.count, 7, c.pages), c.move)
@@ -42,8 +42,8 @@ TEST(KeyboardNavigation, SearchInputCharacters) {
     const struct {
         QString text;
         bool accepted;
-    } cases[] = {{QStringLiteral("s"), true}, {QStringLiteral(" "), true}, {QStringLiteral("é"), true},
-                 {QStringLiteral("+"), true}, {QStringLiteral("\t"), false}, {QStringLiteral(""), false},
+    } cases[] = {{QStringLiteral("s"), true},     {QStringLiteral(" "), true},      {QStringLiteral("é"), true},
+                 {QStringLiteral("+"), true},     {QStringLiteral("\t"), false},    {QStringLiteral(""), false},
                  {QString(QChar(0xF700)), false}, {QStringLiteral("\u00a0"), false}};
     for (const auto& c : cases) {
         EXPECT_EQ(keyboard::isSearchInput(c.text), c.accepted) << c.text.toStdString();

@@ -59,7 +59,9 @@ public:
     }
     void revealInFileViewer(const QString& location) override { calls << QStringLiteral("reveal ") + location; }
     std::vector<RunningApplication> runningApplications() override { return running; }
-    void activate(const RunningApplication& app) override { calls << QStringLiteral("activate ") + app.bundleIdentifier; }
+    void activate(const RunningApplication& app) override {
+        calls << QStringLiteral("activate ") + app.bundleIdentifier;
+    }
     Subscription observeActivations(std::function<void(const RunningApplication&)> observer) override {
         observers.push_back(std::move(observer));
         return {};
@@ -139,8 +141,9 @@ struct LauncherTestWorld {
     LauncherViewController& show(Size root = {1440, 900}) {
         LauncherViewController::AppHooks hooks;
         hooks.hideLauncher = [this] { ++hides; };
-        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes, view,
-                                                      std::move(hooks), [this](const QString& line) { printed << line; });
+        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes,
+                                                      view, std::move(hooks),
+                                                      [this](const QString& line) { printed << line; });
         view.onTransitionComplete = [this](int id) { vm->pageTransitionDidComplete(id); };
         vm->viewDidLoad();
         vm->viewWillAppear();

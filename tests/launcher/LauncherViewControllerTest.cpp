@@ -10,14 +10,14 @@ namespace {
 using Key = KeyEvent::Key;
 
 TEST(LauncherPages, RootPagesAreCutForTheGridAndOnlyNonEmptyPagesShow) {
-    LauncherTestWorld world({page(QStringLiteral("p0"), apps(QStringLiteral("a"), 40)), page(QStringLiteral("empty"), {}),
-                             app(QStringLiteral("loose")), page(QStringLiteral("p1"), apps(QStringLiteral("b"), 3))});
+    LauncherTestWorld world({page(QStringLiteral("p0"), apps(QStringLiteral("a"), 40)),
+                             page(QStringLiteral("empty"), {}), app(QStringLiteral("loose")),
+                             page(QStringLiteral("p1"), apps(QStringLiteral("b"), 3))});
     auto& vm = world.show();
     ASSERT_EQ(vm.pages().size(), 2u);
     EXPECT_EQ(vm.pages()[0].size(), 35u);
     // The 5 carried items come first, then the next page's own items.
-    EXPECT_EQ(ids(vm.pages()[1]).mid(0, 6),
-              (QStringList{"a35", "a36", "a37", "a38", "a39", "b0"}));
+    EXPECT_EQ(ids(vm.pages()[1]).mid(0, 6), (QStringList{"a35", "a36", "a37", "a38", "a39", "b0"}));
     EXPECT_EQ(world.view.numberOfPages, 2);
     EXPECT_EQ(world.view.items.size(), 35u);
 }
@@ -71,12 +71,12 @@ TEST(LauncherPages, GridSettingChangeRecutsThePages) {
 }
 
 TEST(LauncherSearch, DebouncedTrimmedCaseInsensitiveAndFlattened) {
-    LauncherTestWorld world({page(QStringLiteral("p0"),
-                                  {app(QStringLiteral("mail"), QStringLiteral("Mail")),
-                                   folder(QStringLiteral("f"), QStringLiteral("Maps folder"),
-                                          {app(QStringLiteral("maps"), QStringLiteral("Maps"))}),
-                                   RudidiveItem::makeApp(QStringLiteral("untitled"), std::nullopt, {QStringLiteral("untitled"), 0, {}}),
-                                   app(QStringLiteral("music"), QStringLiteral("Music Maker"))}),
+    LauncherTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("mail"), QStringLiteral("Mail")),
+                                                         folder(QStringLiteral("f"), QStringLiteral("Maps folder"),
+                                                                {app(QStringLiteral("maps"), QStringLiteral("Maps"))}),
+                                                         RudidiveItem::makeApp(QStringLiteral("untitled"), std::nullopt,
+                                                                               {QStringLiteral("untitled"), 0, {}}),
+                                                         app(QStringLiteral("music"), QStringLiteral("Music Maker"))}),
                              page(QStringLiteral("p1"), {app(QStringLiteral("ma"), QStringLiteral("MA"))})});
     auto& vm = world.show();
     world.type(QStringLiteral("  MA"));
@@ -109,9 +109,9 @@ TEST(LauncherSearch, DebouncedTrimmedCaseInsensitiveAndFlattened) {
 TEST(LauncherSearch, CanonicalEquivalenceWithoutFoldingAccents) {
     const QString precomposed = QStringLiteral("Caf\u00e9");
     const QString decomposed = QStringLiteral("Cafe\u0301");
-    LauncherTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("pre"), precomposed),
-                                                         app(QStringLiteral("de"), decomposed),
-                                                         app(QStringLiteral("plain"), QStringLiteral("Cafeteria"))})});
+    LauncherTestWorld world(
+        {page(QStringLiteral("p0"), {app(QStringLiteral("pre"), precomposed), app(QStringLiteral("de"), decomposed),
+                                     app(QStringLiteral("plain"), QStringLiteral("Cafeteria"))})});
     auto& vm = world.show();
     const struct {
         QString query;
@@ -228,9 +228,9 @@ TEST(LauncherKeyboard, ArrowsFollowFocusAndModifiers) {
 }
 
 TEST(LauncherEscape, ClosesTheFolderThenClearsTheSearchThenHides) {
-    LauncherTestWorld world({page(QStringLiteral("p0"), {folder(QStringLiteral("f"), QStringLiteral("Work"),
-                                                                apps(QStringLiteral("w"), 40)),
-                                                         app(QStringLiteral("wiki"), QStringLiteral("Wiki"))})});
+    LauncherTestWorld world(
+        {page(QStringLiteral("p0"), {folder(QStringLiteral("f"), QStringLiteral("Work"), apps(QStringLiteral("w"), 40)),
+                                     app(QStringLiteral("wiki"), QStringLiteral("Wiki"))})});
     auto& vm = world.show();
     vm.activateItem(0, true);
     ASSERT_TRUE(vm.isShowingFolder());
@@ -253,8 +253,9 @@ TEST(LauncherEscape, ClosesTheFolderThenClearsTheSearchThenHides) {
 }
 
 TEST(LauncherPointer, ClicksLongPressesAndEmptySpace) {
-    LauncherTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("a"), QStringLiteral("A")),
-                                                         folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 2))})});
+    LauncherTestWorld world(
+        {page(QStringLiteral("p0"), {app(QStringLiteral("a"), QStringLiteral("A")),
+                                     folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 2))})});
     auto& vm = world.show();
     const auto frames = FlowLayoutGeometry(vm.flowLayout(), vm.shownGridFrame().size.width).itemFrames(2);
     // Pressed on one item, released on another: nothing.
@@ -313,7 +314,8 @@ TEST(LauncherActions, LaunchRevealAndFailures) {
     EXPECT_TRUE(world.workspace.calls.isEmpty());  // nowhere to be found: nothing happens
     vm.activateItem(1, false);
     world.scheduler.advance(seconds(0.5));
-    EXPECT_EQ(world.printed, (QStringList{"Launch app: gone", "Launch app: there", "Failed to launch app: no such file"}));
+    EXPECT_EQ(world.printed,
+              (QStringList{"Launch app: gone", "Launch app: there", "Failed to launch app: no such file"}));
     vm.showItemMenu(1);
     EXPECT_EQ(world.view.log.last(), QStringLiteral("menu Open | - | Reveal in Finder"));
     vm.chooseItemMenuAction(ItemMenu::Action::reveal);
@@ -361,6 +363,53 @@ TEST(LauncherSettingsMenu, ActionsRunAfterTheHide) {
     EXPECT_EQ(shown, 0);
     world.scheduler.advance(seconds(0.01));
     EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+TEST(LauncherBackground, PressesOutsideTheControls) {
+    LauncherTestWorld world(
+        {page(QStringLiteral("p0"), {folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 2))}),
+         page(QStringLiteral("p1"), apps(QStringLiteral("b"), 2))});
+    auto& vm = world.show();
+    // The root view is 1440 × 900: below the grid's container (which ends at 740) and away
+    // from the page dots is the background.
+    const Point background{100, 850};
+    const struct {
+        Point press;
+        double travel;
+        int hides;
+    } cases[] = {
+        {background, 4, 1},  // a click hides the launcher
+        {background, 5, 1},  // a drag: springs back
+        {{720, 85}, 0, 1},   // the search field takes the press
+        {{100, 400}, 0, 1},  // inside the grid's container: the grid's business
+    };
+    for (const auto& c : cases) {
+        vm.rootMouseDown(c.press);
+        vm.rootMouseDragged(c.press + Point{c.travel, 0});
+        vm.rootMouseUp(c.press + Point{c.travel, 0});
+        EXPECT_EQ(world.hides, c.hides) << c.press.x << "," << c.press.y << " +" << c.travel;
+        EXPECT_TRUE(vm.transitions().state().isIdle());
+    }
+    // A page dot: the second of two dots centred 108 points above the bottom.
+    const Rect dots = vm.rootLayout().pageControl;
+    EXPECT_EQ(dots, Rect::make(707, 772, 26, 20));
+    vm.pageControlMouseDown({dots.minX() + 19, dots.minY()});
+    EXPECT_EQ(vm.currentPageIndex(), 1);
+    world.scheduler.advance(seconds(1));
+    vm.goToPage(0);
+    world.scheduler.advance(seconds(1));
+    // With a folder open, a press outside it closes the folder and nothing else.
+    vm.activateItem(0, true);
+    vm.rootMouseDown(background);
+    vm.rootMouseUp(background);
+    EXPECT_FALSE(vm.isShowingFolder());
+    EXPECT_EQ(world.hides, 1);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ TEST(PageTransitions, EmptyAreaDragFollowsThenTurnsOncePerPress) {
     drag(world, {-100}, false);
     EXPECT_DOUBLE_EQ(world.view.offset, -60);  // 0.6 × travel between two pages
     drag(world, {}, false);
-    world.vm->gridMouseDragged({550, 500});    // 150 points: the threshold
+    world.vm->gridMouseDragged({550, 500});  // 150 points: the threshold
     EXPECT_EQ(vm.currentPageIndex(), 1);
     EXPECT_EQ(world.view.log.last(), QStringLiteral("transition 1 direction 1 from -90.00 over 0.800 s"));
-    world.vm->gridMouseDragged({400, 500});    // further travel in the same press: nothing
+    world.vm->gridMouseDragged({400, 500});  // further travel in the same press: nothing
     world.vm->gridMouseUp({400, 500});
     EXPECT_TRUE(vm.transitions().state().isSettling(1));
     world.scheduler.advance(seconds(0.8));
@@ -49,7 +49,7 @@ TEST(PageTransitions, AtTheEdgesTheGridFollowsFurtherAndSpringsBack) {
         double travel;
         double offset;
     } cases[] = {
-        {2, 300, 187.5},   // first page, to the right: min(0.85 × 300, 1.25 × 150)
+        {2, 300, 187.5},  // first page, to the right: min(0.85 × 300, 1.25 × 150)
         {2, 100, 85},
         {1, -300, -187.5},  // a single page, either way
         {1, 100, 85},
@@ -177,7 +177,7 @@ TEST(PageTransitions, OnlyTheCurrentTransitionsCompletionSettles) {
     EXPECT_FALSE(vm.goToPage(2));  // refused while the first one settles
     vm.pageControlChanged(2);
     EXPECT_EQ(world.view.currentPage, 1);  // the dots go back to the displayed page
-    vm.pageTransitionDidComplete(0);  // a stale id
+    vm.pageTransitionDidComplete(0);       // a stale id
     EXPECT_TRUE(vm.transitions().state().isSettling(1));
     world.scheduler.advance(seconds(0.8));
     EXPECT_TRUE(vm.transitions().state().isIdle());

@@ -45,7 +45,8 @@ TEST(Paging, SplitCarriesOverflowForwardWithoutFillingShortPages) {
     EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 3), range(10, 35), range(50, 1)}, 35)),
               (std::vector<std::size_t>{3, 35, 1}));
     // A last page of 40 gives a final page of 5.
-    EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 10), range(10, 40)}, 35)), (std::vector<std::size_t>{10, 35, 5}));
+    EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 10), range(10, 40)}, 35)),
+              (std::vector<std::size_t>{10, 35, 5}));
     // Shrinking carries the overflow page by page; growing merges nothing.
     EXPECT_EQ(sizes(splitOverflowingPages<int>({range(0, 35), range(35, 35)}, 30)),
               (std::vector<std::size_t>{30, 30, 10}));

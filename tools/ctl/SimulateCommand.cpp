@@ -125,10 +125,9 @@ void Simulator::key(const QStringList& words) {
     KeyEvent event;
     const QString name = words[1];
     using Key = KeyEvent::Key;
-    const std::pair<const char*, Key> named[] = {{"return", Key::returnKey}, {"enter", Key::enter},
-                                                 {"escape", Key::escape},    {"left", Key::left},
-                                                 {"right", Key::right},      {"up", Key::up},
-                                                 {"down", Key::down}};
+    const std::pair<const char*, Key> named[] = {
+        {"return", Key::returnKey}, {"enter", Key::enter}, {"escape", Key::escape}, {"left", Key::left},
+        {"right", Key::right},      {"up", Key::up},       {"down", Key::down}};
     bool found = false;
     for (const auto& [text, key] : named) {
         if (name == QLatin1String(text)) {
@@ -167,8 +166,8 @@ void Simulator::print(const QString& what) {
     LauncherViewController& controller = vm();
     if (what == QStringLiteral("state")) {
         const auto selected = controller.selectedIndex();
-        const QString selectedId = selected ? controller.filteredItems()[static_cast<std::size_t>(*selected)].id()
-                                            : QStringLiteral("-");
+        const QString selectedId =
+            selected ? controller.filteredItems()[static_cast<std::size_t>(*selected)].id() : QStringLiteral("-");
         const auto& folder = controller.activeFolder();
         printLine(QStringLiteral("page=%1/%2 search=\"%3\" selected=%4 folder=%5 edit=%6 transition=%7")
                       .arg(controller.displayedPageIndex())

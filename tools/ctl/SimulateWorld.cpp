@@ -66,11 +66,11 @@ void SimulateWorld::build() {
     monitor_ = std::make_unique<ActiveApplicationMonitor>(workspace);
     LauncherViewController::AppHooks hooks;
     hooks.hideLauncher = [this] { windowController().hideWithAnimation(); };
-    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes,
-                                                           view, std::move(hooks), print_);
+    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace,
+                                                           swipes, view, std::move(hooks), print_);
     view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
-    windowController_ = std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_,
-                                                               scheduler.main());
+    windowController_ =
+        std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_, scheduler.main());
     controller_->viewDidLoad();
     controller_->viewDidLayout(rootSize);
 }
