@@ -10,8 +10,10 @@
 #include <QSet>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace tb {
 
@@ -56,12 +58,29 @@ void listEntries(const QByteArray& folder, const QString& prefix, std::vector<Ca
     }
 }
 
-bool readFile(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > DesktopEntryParser::maxSize)
+// Reads a whole (small) file and its modification time in seconds since 2001. Plain POSIX
+// calls: this is the scan's inner loop.
+bool readFile(const QByteArray& path, QByteArray& bytes, double& modified) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes = file.readAll();
-    return true;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= DesktopEntryParser::maxSize;
+    if (ok) {
+        modified = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
+                   kUnixToReference;
+        bytes.resize(static_cast<qsizetype>(info.st_size));
+        qsizetype done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            done += got > 0 ? got : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {
@@ -120,7 +139,8 @@ std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
             if (OwnIdentity::isExcluded(bundleID))
                 continue;
             QByteArray bytes;
-            if (!readFile(candidate.path, bytes))
+            double date = 0;
+            if (!readFile(QFile::encodeName(candidate.path), bytes, date))
                 continue;
             const auto parsed = DesktopEntryParser::parse(bytes, options_.locale);
             if (!parsed)
@@ -134,11 +154,6 @@ std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
                 continue;
             if (!entry.tryExec.isEmpty() && !tryExecFound(entry.tryExec))
                 continue;
-            struct stat info {};
-            double date = 0;
-            if (::stat(QFile::encodeName(candidate.path).constData(), &info) == 0)
-                date = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
-                       kUnixToReference;
             apps.push_back({entry.name, bundleID, candidate.path, date, Bookmark::make(candidate.path)});
         }
     }
