@@ -130,41 +130,60 @@ private:
 
     void string(const QString& text) {
         out_ += '"';
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
-            const auto u = static_cast<unsigned char>(c);
-            switch (c) {
+        const qsizetype size = text.size();
+        qsizetype run = 0;  // start of the pending run of characters written as UTF-8
+        auto flush = [&](qsizetype end) {
+            if (end > run)
+                out_ += QStringView(text).sliced(run, end - run).toUtf8();
+        };
+        for (qsizetype i = 0; i < size; ++i) {
+            const QChar c = text[i];
+            const char16_t u = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) {
+                ++i;  // a valid pair stays in the run
+                continue;
+            }
+            const char* escape = nullptr;
+            switch (u) {
                 case '"':
-                    out_ += "\\\"";
+                    escape = "\\\"";
                     break;
                 case '\\':
-                    out_ += "\\\\";
+                    escape = "\\\\";
                     break;
                 case '\n':
-                    out_ += "\\n";
+                    escape = "\\n";
                     break;
                 case '\r':
-                    out_ += "\\r";
+                    escape = "\\r";
                     break;
                 case '\t':
-                    out_ += "\\t";
+                    escape = "\\t";
                     break;
                 case '\b':
-                    out_ += "\\b";
+                    escape = "\\b";
                     break;
                 case '\f':
-                    out_ += "\\f";
+                    escape = "\\f";
                     break;
                 default:
-                    if (u < 0x20) {
-                        char escape[8];
-                        std::snprintf(escape, sizeof escape, "\\u%04x", u);
-                        out_ += escape;
-                    } else {
-                        out_ += c;
-                    }
+                    break;
+            }
+            // Control characters and lone surrogates (which UTF-8 cannot carry) are escaped, so
+            // every string reads back exactly as it was.
+            if (!escape && u >= 0x20 && !c.isSurrogate())
+                continue;
+            flush(i);
+            run = i + 1;
+            if (escape) {
+                out_ += escape;
+            } else {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(u));
+                out_ += code;
             }
         }
+        flush(size);
         out_ += '"';
     }
 
@@ -270,6 +289,8 @@ private:
         const QJsonValue date = object.value(QLatin1String("modificationDate"));
         if (!date.isDouble())
             return mismatch("number", path + QLatin1String(".modificationDate"), date);
+        if (!std::isfinite(date.toDouble()))
+            return Error{QStringLiteral("The number at %1.modificationDate is out of range.").arg(path)};
         const QJsonValue bookmark = object.value(QLatin1String("bookmark"));
         if (!bookmark.isString())
             return mismatch("string", path + QLatin1String(".bookmark"), bookmark);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace tb {
@@ -257,7 +258,8 @@ LegacyDatabaseImporter::Outcome LegacyDatabaseImporter::importDatabase(const QSt
                 AppRow row;
                 row.title = optionalText(s, 1).value_or(QString());
                 row.bundleID = optionalText(s, 2).value_or(QString());
-                if (sqlite3_column_type(s, 5) != SQLITE_NULL)
+                // An infinite date (SQLite stores 1e999 as one) is as good as none.
+                if (sqlite3_column_type(s, 5) != SQLITE_NULL && std::isfinite(sqlite3_column_double(s, 5)))
                     row.modificationDate = sqlite3_column_double(s, 5);
                 if (sqlite3_column_type(s, 6) != SQLITE_NULL) {
                     const void* blob = sqlite3_column_blob(s, 6);

@@ -108,6 +108,16 @@ TEST(LayoutFileCodec, EncodeThenDecodeGivesAnEqualTree) {
     EXPECT_TRUE(LayoutFileCodec::decode("[]").value().empty());
 }
 
+TEST(LayoutFileCodec, StringsThatUtf8CannotCarryStillReadBackUnchanged) {
+    // A file may spell a lone surrogate as an escape; writing it back must not change it.
+    const auto decoded = LayoutFileCodec::decode(R"([{"id":"a\ud800b","title":"\udc00","content":{"unknown":{}}}])");
+    ASSERT_TRUE(decoded) << decoded.error().message.toStdString();
+    EXPECT_EQ(decoded.value()[0].id(), QString("a") + QChar(0xD800) + QString("b"));
+    const auto again = LayoutFileCodec::decode(LayoutFileCodec::encode(decoded.value()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.value(), decoded.value());
+}
+
 TEST(LayoutFileCodec, ContentMustNameExactlyOneKnownKind) {
     struct Case {
         const char* content;
@@ -151,6 +161,7 @@ TEST(LayoutFileCodec, AnyFaultRejectsTheWholeFile) {
         R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":"0","bookmark":""}}}}])",
         R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"***"}}}}])",
         R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"AQI"}}}}])",
+        R"([{"id":"a","content":{"app":{"_0":{"bundleID":"x","modificationDate":1e999,"bookmark":""}}}}])",
     };
     for (const char* text : bad) EXPECT_FALSE(LayoutFileCodec::decode(text).ok()) << text;
 
