@@ -54,23 +54,28 @@ QString RudidiveItemManager::load() {
     bool mayReplaceFile = true;
     QString source;
 
+    // The file is the user's work: one that exists but cannot be read or decoded is kept aside
+    // before the fallback's save replaces it.
+    auto keepAside = [&](const QString& suffix, const QString& reason) {
+        if (const std::optional<QString> aside = env_.layoutFile->keepAside(suffix)) {
+            env_.warn(QStringLiteral("The layout file could not be read (%1); it was kept as %2.").arg(reason, *aside));
+            return true;
+        }
+        return false;
+    };
     if (const std::optional<QByteArray> bytes = env_.layoutFile->read()) {
         auto decoded = LayoutFileCodec::decode(*bytes);
         if (decoded) {
             loaded = std::move(decoded).value();
             source = QString::fromLatin1(fromSavedFile);
-        } else {
-            // The file is the user's work: keep it before the fallback's save replaces it.
-            const std::optional<QString> aside = env_.layoutFile->keepAside(QStringLiteral("corrupt"));
-            if (aside) {
-                env_.warn(QStringLiteral("The layout file could not be read (%1); it was kept as %2.")
-                              .arg(decoded.error().message, *aside));
-            } else {
-                mayReplaceFile = false;
-                env_.warn(QStringLiteral("The layout file could not be read (%1) nor kept aside; it is left as it is.")
-                              .arg(decoded.error().message));
-            }
+        } else if (!keepAside(QStringLiteral("corrupt"), decoded.error().message)) {
+            mayReplaceFile = false;
+            env_.warn(QStringLiteral("The layout file could not be read (%1) nor kept aside; it is left as it is.")
+                          .arg(decoded.error().message));
         }
+    } else {
+        // Usually there is simply no file yet, and then there is nothing to keep.
+        keepAside(QStringLiteral("unreadable"), QStringLiteral("it cannot be opened"));
     }
     if (!loaded) {
         const auto legacy = legacyDatabaseURL();

@@ -3,10 +3,15 @@
 #include "base/VirtualScheduler.h"
 #include "model/InMemoryLayoutPersistence.h"
 #include "model/LayoutDump.h"
+#include "model/LayoutFile.h"
 #include "model/LayoutFileCodec.h"
 #include "model/RudidiveItemManager.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -247,4 +252,36 @@ TEST_F(StoreTest, ResetRebuildsFromADatabaseAndFallsBackToTheDefault) {
             EXPECT_EQ(file->read(), saved) << c.name;  // the user's file is not lost
         }
     }
+}
+
+TEST_F(StoreTest, ALayoutFileThatCannotBeOpenedIsKeptAsideToo) {
+    // Something that is not a readable file sits where the layout file belongs.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tilebloom_data.json");
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    auto layoutFile = std::make_shared<LayoutFile>(path);
+    source->apps = {found("a")};
+    auto store = RudidiveItemManager::create({scheduler, notifications, layoutFile, source,
+                                              [] { return Result<std::optional<QString>>(std::optional<QString>()); },
+                                              [] { return std::optional<QString>(); }, [](const QString&) {},
+                                              [this](const QString& line) { warnings.push_back(line); }});
+    EXPECT_EQ(store->load(), RudidiveItemManager::fromAppsOnly);
+    const QStringList aside = QDir(dir.path()).entryList({"tilebloom_data.json.unreadable-*"}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo(dir.filePath(aside[0]) + "/inside").isDir());
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(LayoutFileCodec::decode(*layoutFile->read()).value(), store->rootPages());
+
+    // With no file at all there is nothing to keep and nothing to say.
+    warnings.clear();
+    QTemporaryDir fresh;
+    auto freshFile = std::make_shared<LayoutFile>(fresh.filePath("tilebloom_data.json"));
+    auto second = RudidiveItemManager::create({scheduler, notifications, freshFile, source,
+                                               [] { return Result<std::optional<QString>>(std::optional<QString>()); },
+                                               [] { return std::optional<QString>(); }, [](const QString&) {},
+                                               [this](const QString& line) { warnings.push_back(line); }});
+    second->load();
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(QDir(fresh.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"tilebloom_data.json"});
 }
