@@ -4,15 +4,39 @@
 
 namespace tb {
 
-SearchIndex::SearchIndex(const std::vector<RudidiveItem::List>& pages) {
-    RudidiveItem::List all;
-    for (const auto& page : pages) {
-        all.insert(all.end(), page.begin(), page.end());
+namespace {
+
+std::size_t countItems(const RudidiveItem::List& items) {
+    std::size_t count = items.size();
+    for (const RudidiveItem& item : items) {
+        count += countItems(item.children());
     }
-    for (RudidiveItem& app : SearchMatcher::flattenApps(all)) {
-        if (app.title()) {
-            QString canonicalTitle = SearchMatcher::canonical(*app.title());
-            entries_.push_back({std::move(app), std::move(canonicalTitle)});
+    return count;
+}
+
+}  // namespace
+
+SearchIndex::SearchIndex(const std::vector<RudidiveItem::List>& pages) {
+    std::size_t capacity = 0;
+    for (const auto& page : pages) {
+        capacity += countItems(page);
+    }
+    entries_.reserve(capacity);
+    for (const auto& page : pages) {
+        addApps(page);
+    }
+}
+
+// Applications in layout order: folders contribute the items of their pages, placeholders,
+// unknown entries and folders themselves nothing. Applications without a title are never found.
+void SearchIndex::addApps(const RudidiveItem::List& items) {
+    for (const RudidiveItem& item : items) {
+        if (item.content().isApp()) {
+            if (item.title()) {
+                entries_.push_back({item, SearchMatcher::canonical(*item.title())});
+            }
+        } else if (item.content().isPage() || item.content().isFolder()) {
+            addApps(item.children());
         }
     }
 }

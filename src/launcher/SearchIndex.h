@@ -20,6 +20,8 @@ public:
     [[nodiscard]] std::size_t size() const { return entries_.size(); }
 
 private:
+    void addApps(const RudidiveItem::List& items);
+
     struct Entry {
         RudidiveItem item;
         QString canonicalTitle;

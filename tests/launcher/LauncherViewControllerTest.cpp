@@ -111,7 +111,8 @@ TEST(LauncherSearch, CanonicalEquivalenceWithoutFoldingAccents) {
     const QString decomposed = QStringLiteral("Cafe\u0301");
     LauncherTestWorld world(
         {page(QStringLiteral("p0"), {app(QStringLiteral("pre"), precomposed), app(QStringLiteral("de"), decomposed),
-                                     app(QStringLiteral("plain"), QStringLiteral("Cafeteria"))})});
+                                     app(QStringLiteral("plain"), QStringLiteral("Cafeteria")),
+                                     app(QStringLiteral("tilde"), QStringLiteral("Q\u0303"))})});
     auto& vm = world.show();
     const struct {
         QString query;
@@ -121,6 +122,8 @@ TEST(LauncherSearch, CanonicalEquivalenceWithoutFoldingAccents) {
         {QStringLiteral("CAFE\u0301"), {"pre", "de"}},
         {QStringLiteral("cafe"), {"plain"}},  // "e" does not find "é"
         {QStringLiteral("caf"), {"pre", "de", "plain"}},
+        {QStringLiteral("q"), {}},  // "q" + U+0303 has no precomposed form, and "q" stops inside it
+        {QStringLiteral("q\u0303"), {"tilde"}},
     };
     for (const auto& c : cases) {
         vm.searchFieldTextChanged(c.query);
