@@ -130,6 +130,10 @@ public:
     void gridMouseDown(Point location);
     void gridMouseDragged(Point location);
     void gridMouseUp(Point location);
+    // The platform started an item drag from the current press on the grid.
+    void gridDragSessionStarted() { gridPresses_.dragSessionStarted(); }
+    // An item drag ended: forget the press that started it.
+    void resetGridPressState() { gridPresses_.resetPressState(); }
     void rootMouseDown(Point location);
     void rootMouseDragged(Point location);
     void rootMouseUp(Point location);
