@@ -85,6 +85,8 @@ void LauncherViewController::viewDidLoad() {
     isSubscribingToGrid_ = true;
     const auto onGridChange = lifetime_.guard([this](double) {
         if (!isSubscribingToGrid_) {
+            // The folder grid follows the configured grid too: an open folder is recut for it.
+            cachedFolderGridSize_.reset();
             relayoutAndReload();
         }
     });

@@ -29,7 +29,7 @@ TEST(LauncherLayout, OnlyChangesOfMoreThanFivePercentRecutThePages) {
     EXPECT_EQ(world.view.flowLayout, vm.flowLayout());
 }
 
-TEST(LauncherLayout, FolderGridComesFromTheFolderViewAndIsCachedForItsSize) {
+TEST(LauncherLayout, FolderGridFollowsTheFolderViewAndTheGridSetting) {
     LauncherTestWorld world(folderLayout(40));
     world.show();
     auto& vm = *world.vm;
@@ -57,6 +57,12 @@ TEST(LauncherLayout, FolderGridComesFromTheFolderViewAndIsCachedForItsSize) {
     vm.relayout({1000, 700});
     EXPECT_EQ(vm.pages()[0].size(), 30u);  // 800 × 504 with 58-point icons: 10 columns, 3 rows
     EXPECT_EQ(ids(vm.pages()[1]).first(), QStringLiteral("x30"));
+    // A new grid setting gives smaller reference icons (32 here), so the folder grid grows to 17 × 5.
+    world.settings->rows.set(9);
+    world.settings->columns.set(9);
+    EXPECT_EQ(vm.pages().size(), 1u);
+    EXPECT_EQ(vm.itemsPerRow(), 17);
+    EXPECT_EQ(FlowLayoutGeometry(vm.flowLayout(), vm.shownGridFrame().size.width).itemsPerRow(), 17);
 }
 
 TEST(LauncherLayout, HeldEscapeInTheGridActsOnce) {
