@@ -37,6 +37,8 @@ const QString kHelp = QStringLiteral(
     "  option down|up | menu INDEX | choose open|reveal\n"
     "  print state|page|pages|layout|offset\n");
 
+constexpr double kLongestAdvance = 86400;
+
 struct ScriptError {
     QString message;
 };
@@ -281,8 +283,9 @@ void Simulator::run(int lineNumber, const QString& line) {
     } else if (command == QStringLiteral("advance")) {
         expectCount(words, 1);
         const double duration = number(words[1]);
-        if (duration < 0) {
-            throw ScriptError{QStringLiteral("advance needs a duration of 0 or more")};
+        // A day of virtual time at most: the 10 s refresh timer alone makes 8,640 steps of it.
+        if (duration < 0 || duration > kLongestAdvance) {
+            throw ScriptError{QStringLiteral("advance takes 0 to %1 seconds").arg(kLongestAdvance)};
         }
         vm();
         world_.scheduler.advance(seconds(duration));
