@@ -60,6 +60,26 @@ T controlSymbol(const char* path, const char* name) {
     return symbol;
 }
 
+// Keeps the fake framework mapped while its delivery threads may run, and joins them before
+// letting it go. Create it after the service, so it is released first.
+class FrameworkHold {
+public:
+    explicit FrameworkHold(const char* path) : handle_(dlopen(path, RTLD_NOW)) {}
+    ~FrameworkHold() {
+        if (handle_ != nullptr) {
+            if (auto join = reinterpret_cast<void (*)()>(dlsym(handle_, "fake_mt_join_all"))) {
+                join();
+            }
+            dlclose(handle_);
+        }
+    }
+    FrameworkHold(const FrameworkHold&) = delete;
+    FrameworkHold& operator=(const FrameworkHold&) = delete;
+
+private:
+    void* handle_;
+};
+
 std::vector<unsigned char> records(int count) {
     std::vector<unsigned char> bytes;
     for (int i = 0; i < count; ++i) {
@@ -120,6 +140,7 @@ TEST(MultitouchServiceTest, StartFailuresReportOneLineAndLeaveTheRightState) {
 TEST(MultitouchServiceTest, RefconFlavourDeliversConvertedFramesFromTheFrameworkThread) {
     Recorder recorder;
     auto service = recorder.makeService({TILEBLOOM_FAKE_MULTITOUCH_FULL});
+    FrameworkHold hold(TILEBLOOM_FAKE_MULTITOUCH_FULL);
     ASSERT_TRUE(service->start());
     EXPECT_EQ(recorder.status, QStringList({QStringLiteral("✅ Using MTRegisterContactFrameCallbackWithRefcon"),
                                              QStringLiteral("✅ Started 2 multitouch device(s)")}));
@@ -176,6 +197,7 @@ TEST(MultitouchServiceTest, StartingAgainChangesNothingAndStopUnregistersEveryDe
 TEST(MultitouchServiceTest, WithoutTheRefconSymbolFramesArriveThroughTheProcessWideReceiver) {
     Recorder recorder;
     auto service = recorder.makeService({TILEBLOOM_FAKE_MULTITOUCH_NOREFCON});
+    FrameworkHold hold(TILEBLOOM_FAKE_MULTITOUCH_NOREFCON);
     ASSERT_TRUE(service->start());
     EXPECT_EQ(recorder.status.first(), QStringLiteral("⚠️ Falling back to MTRegisterContactFrameCallback (no refcon)"));
     EXPECT_FALSE(service->usingRefcon());
@@ -206,6 +228,7 @@ TEST(MultitouchServiceTest, StoppingAServiceThatNeverStartedIsHarmless) {
 TEST(MultitouchServiceTest, EmptyFramesAreDeliveredAndOnlyTheFirstThreeMultiTouchFramesAreDumped) {
     Recorder recorder;
     auto service = recorder.makeService({TILEBLOOM_FAKE_MULTITOUCH_FULL});
+    FrameworkHold hold(TILEBLOOM_FAKE_MULTITOUCH_FULL);
     ASSERT_TRUE(service->start());
     auto send = controlSymbol<SendFrame>(TILEBLOOM_FAKE_MULTITOUCH_FULL, "fake_mt_send_frame");
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "base/Subscription.h"
-#include "input/KeyCombination.h"
+#include "platform/KeyCombination.h"
+#include "platform/ShortcutRecorder.h"
 #include "platform/ShortcutRegistry.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ class X11Connection;
 // root window, with every variant of Caps Lock and Num Lock, and the name's handler runs once
 // each time the key is released. Auto-repeat of a held key is made detectable, so holding it
 // fires nothing until the release. Main thread only.
-class X11ShortcutRegistry : public ShortcutRegistry {
+class X11ShortcutRegistry : public ShortcutRegistry, public ShortcutRecorder {
 public:
     // Writes a line to standard error for each recorded value it cannot use.
     X11ShortcutRegistry(X11Connection& connection, DefaultsStore& defaults);
@@ -31,8 +32,9 @@ public:
 
     // Records (or, with nothing, clears) the combination for a name and grabs it at once.
     // Fails when another program holds the combination; the recording is then left as it was.
-    [[nodiscard]] std::optional<Error> setCombination(const QString& name, const std::optional<KeyCombination>& combination);
-    [[nodiscard]] std::optional<KeyCombination> combination(const QString& name) const;
+    [[nodiscard]] std::optional<Error> setCombination(const QString& name,
+                                                      const std::optional<KeyCombination>& combination) override;
+    [[nodiscard]] std::optional<KeyCombination> combination(const QString& name) const override;
     [[nodiscard]] bool hasDetectableAutoRepeat() const { return detectableAutoRepeat_; }
 
 private:

@@ -128,20 +128,36 @@ static void* deliverOnThread(void* argument) {
     return NULL;
 }
 
+#define MAX_DELIVERIES 64
+static struct Delivery deliveries[MAX_DELIVERIES];
+static pthread_t threads[MAX_DELIVERIES];
+static int deliveryCount = 0;
+
 /* Starts a thread that calls the device's registered callbacks with the frame; returns at once.
  * The records must stay valid until the callback has run. Returns 0 on success. */
 EXPORT int fake_mt_send_frame(int device, const void* records, int32_t count, double timestamp, int32_t frame) {
-    static struct Delivery delivery;
-    pthread_t thread;
-    delivery.device = device;
-    delivery.records = records;
-    delivery.count = count;
-    delivery.timestamp = timestamp;
-    delivery.frame = frame;
-    if (pthread_create(&thread, NULL, deliverOnThread, &delivery) != 0) {
+    if (deliveryCount == MAX_DELIVERIES) {
         return -1;
     }
-    return pthread_detach(thread);
+    struct Delivery* delivery = &deliveries[deliveryCount];
+    delivery->device = device;
+    delivery->records = records;
+    delivery->count = count;
+    delivery->timestamp = timestamp;
+    delivery->frame = frame;
+    if (pthread_create(&threads[deliveryCount], NULL, deliverOnThread, delivery) != 0) {
+        return -1;
+    }
+    ++deliveryCount;
+    return 0;
+}
+
+/* Waits for every delivery thread started so far (call it before unloading the library). */
+EXPORT void fake_mt_join_all(void) {
+    for (int i = 0; i < deliveryCount; ++i) {
+        pthread_join(threads[i], NULL);
+    }
+    deliveryCount = 0;
 }
 
 /* How many devices are started, and how many have a callback registered. */

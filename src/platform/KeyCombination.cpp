@@ -1,9 +1,21 @@
-#include "input/KeyCombination.h"
+#include "platform/KeyCombination.h"
 
 #include <QStringList>
 
 namespace tb {
 namespace {
+
+// Recorded text quoted in a message: short, and without line breaks or other control
+// characters, so the message stays one line.
+QString quoted(const QString& text, qsizetype length) {
+    QString shown = text.left(length);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            c = QLatin1Char('?');
+        }
+    }
+    return shown;
+}
 
 // F1 to F35 may stand alone: no program types them as text.
 bool isFunctionKey(const QString& key) {
@@ -32,7 +44,7 @@ Result<KeyCombination> KeyCombination::parse(const QString& text) {
         } else if (name == QStringLiteral("super") || name == QStringLiteral("meta")) {
             modifier = super;
         } else {
-            return Error{QStringLiteral("shortcut \"%1\": unknown modifier \"%2\"").arg(text.left(40), parts[i].left(20))};
+            return Error{QStringLiteral("shortcut \"%1\": unknown modifier \"%2\"").arg(quoted(text, 40), quoted(parts[i], 20))};
         }
         combination.modifiers |= modifier;
     }
@@ -42,10 +54,10 @@ Result<KeyCombination> KeyCombination::parse(const QString& text) {
         plainName = plainName && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
     }
     if (!plainName) {
-        return Error{QStringLiteral("shortcut \"%1\": \"%2\" is not a key name").arg(text.left(40), combination.key.left(20))};
+        return Error{QStringLiteral("shortcut \"%1\": \"%2\" is not a key name").arg(quoted(text, 40), quoted(combination.key, 20))};
     }
     if ((combination.modifiers & (control | alt | super)) == 0 && !isFunctionKey(combination.key)) {
-        return Error{QStringLiteral("shortcut \"%1\" needs Ctrl, Alt or Super").arg(text.left(40))};
+        return Error{QStringLiteral("shortcut \"%1\" needs Ctrl, Alt or Super").arg(quoted(text, 40))};
     }
     return combination;
 }
