@@ -7,7 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto strings = tb::InfoPlist::readStrings(bytes);
+    const auto strings = tb::InfoPlist::readStrings(
+        bytes,
+        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")});
     if (!strings && (strings.error().message.isEmpty() || strings.error().message.contains(QLatin1Char('\n')))) {
         std::abort();
     }

@@ -82,7 +82,9 @@ std::optional<DiscoveredApp> BundleScanner::readBundle(const QString& path) {
         bytes = file.readAll();
         break;
     }
-    const auto strings = InfoPlist::readStrings(bytes);
+    const auto strings = InfoPlist::readStrings(
+        bytes,
+        {QStringLiteral("CFBundleIdentifier"), QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")});
     if (!strings)
         return std::nullopt;
     const QString bundleID = strings.value().value(QStringLiteral("CFBundleIdentifier"));

@@ -6,7 +6,7 @@
 
 namespace tb::InfoPlist {
 
-Result<QHash<QString, QString>> readStrings(const QByteArray& bytes) {
+Result<QHash<QString, QString>> readStrings(const QByteArray& bytes, const QStringList& keys) {
     if (bytes.isEmpty())
         return Error{QStringLiteral("The property list is empty.")};
     if (bytes.size() > maxSize)
@@ -21,27 +21,15 @@ Result<QHash<QString, QString>> readStrings(const QByteArray& bytes) {
         return Error{QStringLiteral("The property list does not hold a dictionary.")};
 
     QHash<QString, QString> strings;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(root, &iterator);
-    if (!iterator)
-        return strings;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(root, iterator, &key, &value);
-        if (!value) {
-            std::free(key);
-            break;
-        }
-        if (key && plist_get_node_type(value) == PLIST_STRING) {
-            uint64_t length = 0;
-            const char* text = plist_get_string_ptr(value, &length);
-            if (text)
-                strings.insert(QString::fromUtf8(key), QString::fromUtf8(text, static_cast<qsizetype>(length)));
-        }
-        std::free(key);
+    for (const QString& key : keys) {
+        const plist_t value = plist_dict_get_item(root, key.toUtf8().constData());
+        if (!value || plist_get_node_type(value) != PLIST_STRING)
+            continue;
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(value, &length);
+        if (text)
+            strings.insert(key, QString::fromUtf8(text, static_cast<qsizetype>(length)));
     }
-    std::free(iterator);
     return strings;
 }
 

@@ -101,9 +101,9 @@ TEST(InfoPlist, RejectsWhatIsNotADictionary) {
          true},
     };
     for (const auto& [bytes, accepted] : cases)
-        EXPECT_EQ(InfoPlist::readStrings(bytes).ok(), accepted) << bytes.toStdString();
-    const auto strings = InfoPlist::readStrings(cases[4].first).value();
-    EXPECT_EQ(strings.size(), 1);
+        EXPECT_EQ(InfoPlist::readStrings(bytes, {"A"}).ok(), accepted) << bytes.toStdString();
+    const auto strings = InfoPlist::readStrings(cases[4].first, {"A", "N", "missing"}).value();
+    EXPECT_EQ(strings.size(), 1);  // N is not a string
     EXPECT_EQ(strings.value("A"), "b");
 }
 
