@@ -134,12 +134,13 @@ struct LauncherTestWorld {
     RecordingLauncherView view{scheduler.main()};
     QStringList printed;
     int hides = 0;
+    LauncherViewController::AppHooks appHooks;  // all but hideLauncher, which counts `hides`
     std::unique_ptr<LauncherViewController> vm;
 
     explicit LauncherTestWorld(RudidiveItem::List roots = {}) { store.roots = std::move(roots); }
 
     LauncherViewController& show(Size root = {1440, 900}) {
-        LauncherViewController::AppHooks hooks;
+        LauncherViewController::AppHooks hooks = appHooks;
         hooks.hideLauncher = [this] { ++hides; };
         vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes,
                                                       view, std::move(hooks),

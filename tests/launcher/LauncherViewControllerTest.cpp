@@ -355,17 +355,27 @@ TEST(LauncherRefresh, RescanAfterAppearingAndEveryTenSeconds) {
     EXPECT_EQ(world.store.rescans, 2);
 }
 
-TEST(LauncherSettingsMenu, ActionsRunAfterTheHide) {
+TEST(LauncherSettingsMenu, ActionsRunAfterTheHideAndQuitAtOnce) {
     LauncherTestWorld world;
+    QStringList ran;
+    world.appHooks.showSettings = [&ran] { ran << QStringLiteral("settings"); };
+    world.appHooks.openHelp = [&ran] { ran << QStringLiteral("help"); };
+    world.appHooks.quit = [&ran] { ran << QStringLiteral("quit"); };
     auto& vm = world.show();
-    int shown = 0;
-    // Hooks are fixed at construction; use the quit-free path through hideLauncherThen.
-    vm.hideLauncherThen([&shown] { ++shown; });
-    EXPECT_EQ(world.hides, 1);
+    vm.chooseSettingsMenuAction(LauncherViewController::SettingsMenuAction::settings);
+    vm.chooseSettingsMenuAction(LauncherViewController::SettingsMenuAction::help);
+    EXPECT_EQ(world.hides, 2);
     world.scheduler.advance(seconds(0.19));
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(ran.isEmpty());
     world.scheduler.advance(seconds(0.01));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ran, (QStringList{"settings", "help"}));
+    // Without an update service the check does nothing, after the hide all the same.
+    vm.chooseSettingsMenuAction(LauncherViewController::SettingsMenuAction::checkForUpdates);
+    world.scheduler.advance(seconds(0.2));
+    EXPECT_EQ(world.hides, 3);
+    vm.chooseSettingsMenuAction(LauncherViewController::SettingsMenuAction::quit);
+    EXPECT_EQ(ran.last(), QStringLiteral("quit"));
+    EXPECT_EQ(world.hides, 4);
 }
 
 }  // namespace
