@@ -267,7 +267,7 @@ void Simulator::run(int lineNumber, const QString& line) {
         }
         world_.rootSize = {width, height};
         if (world_.isBuilt()) {
-            vm().viewDidLayout(world_.rootSize);
+            world_.relayoutContent();  // the window was resized
         }
     } else if (command == QStringLiteral("show")) {
         expectCount(words, 0);
