@@ -8,6 +8,13 @@
 namespace tb {
 
 bool XInputPermission::isTrusted(bool) {
+    if (!available_) {
+        available_ = queryExtension();
+    }
+    return *available_;
+}
+
+bool XInputPermission::queryExtension() const {
     int opcode = 0;
     int event = 0;
     int error = 0;
