@@ -88,6 +88,11 @@ std::optional<TriggerCorner> hitTest(const std::vector<TriggerCorner>& zones, Po
     const double z = kTriggerZoneSize;
     for (const TriggerCorner& zone : zones) {
         const Rect& b = zone.displayBounds;
+        // The zone lies on its own display: a point on another display (one touching this one
+        // only at a corner, or across a gap) never counts, however far out it is.
+        if (p.x < b.minX() || p.x > b.maxX() || p.y < b.minY() || p.y > b.maxY()) {
+            continue;
+        }
         bool hit = false;
         switch (zone.corner) {
             case Corner::topLeft: hit = p.x <= b.minX() + z && p.y <= b.minY() + z; break;

@@ -39,7 +39,7 @@ struct TriggerCorner {
 [[nodiscard]] std::vector<TriggerCorner> triggerCorners(const std::vector<DisplayInfo>& displays,
                                                         HotCornerOptions selected);
 
-// The first zone containing the point (edges included).
+// The first zone containing the point (edges included). A zone covers only its own display.
 [[nodiscard]] std::optional<TriggerCorner> hitTest(const std::vector<TriggerCorner>& zones, Point location);
 
 }  // namespace hot_corners

@@ -68,6 +68,19 @@ TEST(HotCornerZonesTest, ZonesAreTenPointSquaresWithInclusiveEdges) {
     }
 }
 
+TEST(HotCornerZonesTest, AZoneNeverReachesOntoADisplayTouchingOnlyAtTheCorner) {
+    // The second display meets the first only at the first one's bottom-left point: both of
+    // those corners are exposed, and each zone stays on its own display.
+    const auto zones = hot_corners::triggerCorners(
+        {{1, Rect::make(0, 0, 1000, 800)}, {2, Rect::make(-1000, 800, 1000, 800)}},
+        HotCornerOptions{HotCornerOptions::bottomLeft | HotCornerOptions::topRight});
+    ASSERT_EQ(describe(zones), QStringList({"1:topRight", "1:bottomLeft", "2:topRight", "2:bottomLeft"}));
+    EXPECT_FALSE(hot_corners::hitTest(zones, {-500, 1200}).has_value()) << "the middle of the second display";
+    EXPECT_FALSE(hot_corners::hitTest(zones, {-5000, 5000}).has_value()) << "beyond every display";
+    EXPECT_EQ(hot_corners::hitTest(zones, {3, 797})->displayID, 1u);
+    EXPECT_EQ(hot_corners::hitTest(zones, {-3, 803})->displayID, 2u);
+}
+
 class HotCornerDetectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
