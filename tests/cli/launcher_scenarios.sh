@@ -19,3 +19,4 @@ expect_fail '^error: line 1: unknown key "home"$' bash -c 'printf "key home\n" |
 expect_fail '^error: line 1: .*not a layout file' bash -c 'printf "[{}]" > "$WORK/bad.json"; printf "layout %s\n" "$WORK/bad.json" | tilebloomctl simulate'
 # A command the state cannot take does nothing.
 expect_out "" bash -c 'printf "click 40\nmenu 9\nchoose open\npagedot 7\n" | tilebloomctl simulate'
+tilebloomctl simulate --help | grep -q '^usage: tilebloomctl simulate \[SCRIPT\]$'
