@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationSource.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace tb {
@@ -12,7 +13,9 @@ namespace tb {
 // launcher are left out.
 class BundleScanner final : public ApplicationSource {
 public:
-    explicit BundleScanner(QStringList folders = defaultFolders());
+    // `preferredLanguages` choose the localized names (Resources/<language>.lproj/InfoPlist.strings).
+    explicit BundleScanner(QStringList folders = defaultFolders(),
+                           QStringList preferredLanguages = QLocale().uiLanguages());
 
     // "/Applications", "~/Applications", "/System/Applications".
     [[nodiscard]] static QStringList defaultFolders();
@@ -20,10 +23,12 @@ public:
     [[nodiscard]] std::vector<DiscoveredApp> scanApplications() const override;
 
     // Reads one bundle; nothing when it is not an application bundle with an identifier.
-    [[nodiscard]] static std::optional<DiscoveredApp> readBundle(const QString& path);
+    [[nodiscard]] static std::optional<DiscoveredApp> readBundle(const QString& path,
+                                                                 const QStringList& preferredLanguages);
 
 private:
     QStringList folders_;
+    QStringList languages_;
 };
 
 }  // namespace tb

@@ -1,5 +1,6 @@
 #include "model/BundleScanner.h"
 #include "model/InfoPlist.h"
+#include "model/LocalizedStrings.h"
 #include "platform/Bookmark.h"
 #include "platform/DesktopEntryParser.h"
 #include "platform/DesktopEntrySource.h"
@@ -89,6 +90,38 @@ TEST(BundleScanner, TheNewestCopyWinsAndTheFirstOnATie) {
     EXPECT_EQ(find(apps, "org.example.app")->modificationDate, 2'000'000 - 978'307'200.0);
     // The same holds with the folders the other way round.
     EXPECT_EQ(names(BundleScanner({user, system}).scanApplications())["org.example.tie"], "Second");
+}
+
+TEST(BundleScanner, NamesComeFromTheBestLocalization) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"de-AT", "en"}, "Lokalisiert"},    // display name from de.lproj (UTF-16 text)
+        {{"en-GB"}, "Localized (English)"},  // only the name is localized in en.lproj
+        {{"it", "pt"}, "Localisé"},          // the development region (binary strings file)
+        {{}, "Localisé"},
+    };
+    for (const auto& [languages, name] : cases) {
+        const auto apps = BundleScanner({kFixtures + "bundles-localized"}, languages).scanApplications();
+        ASSERT_EQ(apps.size(), 1u);
+        EXPECT_EQ(apps[0].name.toStdString(), name) << languages.join(',').toStdString();
+    }
+}
+
+TEST(LocalizedStrings, ReadsTheTextForm) {
+    const QStringList keys{"A", "B"};
+    const auto good =
+        LocalizedStrings::read("/* c */ \"A\" = \"x \\\"y\\\" \\U00e9\\n\";\n// c\nB=plain;\"C\"=\"z\";", keys);
+    ASSERT_TRUE(good) << good.error().message.toStdString();
+    EXPECT_EQ(good.value().value("A"), QString("x \"y\" \u00e9\n"));
+    EXPECT_EQ(good.value().value("B"), "plain");
+    EXPECT_FALSE(good.value().contains("C"));
+    EXPECT_TRUE(LocalizedStrings::read("", keys).value().isEmpty());
+
+    const char* const bad[] = {"\"A\" \"x\";",       "\"A\" = \"x\"", "\"A\" = \"x", "/* open",
+                               "\"A\" = \"\\U12\";", "= \"x\";",      "\"A\" = ;"};
+    for (const char* text : bad) {
+        const auto result = LocalizedStrings::read(text, keys);
+        EXPECT_FALSE(result.ok()) << text;
+    }
 }
 
 TEST(InfoPlist, RejectsWhatIsNotADictionary) {
