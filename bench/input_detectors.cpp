@@ -92,9 +92,10 @@ void BM_SwipeDetectorFrame(benchmark::State& state) {
 BENCHMARK(BM_SwipeDetectorFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HotCornerHitTest(benchmark::State& state) {
-    const auto zones = hot_corners::triggerCorners(
-        {{1, Rect::make(0, 0, 2560, 1440)}, {2, Rect::make(2560, 0, 1920, 1080)}, {3, Rect::make(-1920, 200, 1920, 1080)}},
-        HotCornerOptions{15});
+    const auto zones = hot_corners::triggerCorners({{1, Rect::make(0, 0, 2560, 1440)},
+                                                    {2, Rect::make(2560, 0, 1920, 1080)},
+                                                    {3, Rect::make(-1920, 200, 1920, 1080)}},
+                                                   HotCornerOptions{15});
     // Mostly positions in the middle of a display (every zone is tested), some in a corner.
     const Point points[] = {{1280, 720}, {3000, 500}, {-900, 700}, {4479, 1079}, {100, 900}, {5, 5}};
     std::size_t next = 0;

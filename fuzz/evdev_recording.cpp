@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& frame : recording.value().frames()) {
         for (const auto& touch : frame.touches) {
-            if (!(touch.normalizedX >= 0 && touch.normalizedX <= 1 && touch.normalizedY >= 0 && touch.normalizedY <= 1)) {
+            if (!(touch.normalizedX >= 0 && touch.normalizedX <= 1 && touch.normalizedY >= 0 &&
+                  touch.normalizedY <= 1)) {
                 std::abort();
             }
         }

@@ -9,7 +9,9 @@
 namespace tb::contact_frame_file {
 namespace {
 
-Error lineError(int line, const QString& message) { return Error{QStringLiteral("line %1: %2").arg(line).arg(message)}; }
+Error lineError(int line, const QString& message) {
+    return Error{QStringLiteral("line %1: %2").arg(line).arg(message)};
+}
 
 bool parseDouble(const QByteArray& text, double* out) {
     bool ok = false;
@@ -70,8 +72,9 @@ Result<std::vector<ContactFrame>> parse(const QByteArray& text) {
             MTTouch touch;
             if (parts.size() != 3 || !parseFloat(parts[0], &touch.normalizedX) ||
                 !parseFloat(parts[1], &touch.normalizedY) || !parseInt32(parts[2], &touch.state)) {
-                return lineError(lineNumber,
-                                 QStringLiteral("bad contact \"%1\" (expected x,y,state)").arg(QString::fromUtf8(fields[c])));
+                return lineError(
+                    lineNumber,
+                    QStringLiteral("bad contact \"%1\" (expected x,y,state)").arg(QString::fromUtf8(fields[c])));
             }
             touch.frame = frame.frame;
             touch.timestamp = frame.timestamp;

@@ -35,7 +35,9 @@ void EvdevContactConverter::setSlot(int slot, std::int32_t trackingId, std::int3
     s.y = y;
 }
 
-void EvdevContactConverter::setCurrentSlot(int slot) { currentSlot_ = slot; }
+void EvdevContactConverter::setCurrentSlot(int slot) {
+    currentSlot_ = slot;
+}
 
 std::optional<ContactFrame> EvdevContactConverter::feed(const EvdevEvent& event) {
     using namespace evdev_codes;
@@ -73,14 +75,29 @@ void EvdevContactConverter::applyAbs(std::uint16_t code, std::int32_t value) {
     }
     Slot& slot = slots_[static_cast<std::size_t>(currentSlot_)];
     switch (code) {
-        case kAbsMtTrackingId: slot.trackingId = value < 0 ? -1 : value; break;
-        case kAbsMtPositionX: slot.x = value; break;
-        case kAbsMtPositionY: slot.y = value; break;
-        case kAbsMtPressure: slot.pressure = value; break;
-        case kAbsMtTouchMajor: slot.touchMajor = value; break;
-        case kAbsMtTouchMinor: slot.touchMinor = value; break;
-        case kAbsMtOrientation: slot.orientation = value; break;
-        default: break;
+        case kAbsMtTrackingId:
+            slot.trackingId = value < 0 ? -1 : value;
+            break;
+        case kAbsMtPositionX:
+            slot.x = value;
+            break;
+        case kAbsMtPositionY:
+            slot.y = value;
+            break;
+        case kAbsMtPressure:
+            slot.pressure = value;
+            break;
+        case kAbsMtTouchMajor:
+            slot.touchMajor = value;
+            break;
+        case kAbsMtTouchMinor:
+            slot.touchMinor = value;
+            break;
+        case kAbsMtOrientation:
+            slot.orientation = value;
+            break;
+        default:
+            break;
     }
 }
 

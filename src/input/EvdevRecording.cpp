@@ -8,7 +8,9 @@
 namespace tb {
 namespace {
 
-Error lineError(int line, const QString& message) { return Error{QStringLiteral("line %1: %2").arg(line).arg(message)}; }
+Error lineError(int line, const QString& message) {
+    return Error{QStringLiteral("line %1: %2").arg(line).arg(message)};
+}
 
 bool parseInt(const QByteArray& text, int base, std::int64_t minimum, std::int64_t maximum, std::int64_t* out) {
     bool ok = false;
@@ -48,12 +50,23 @@ Result<EvdevRecording> EvdevRecording::parse(const QByteArray& text) {
             const EvdevAxis axis{static_cast<std::int32_t>(values[1]), static_cast<std::int32_t>(values[2]),
                                  static_cast<std::int32_t>(values[5])};
             switch (values[0]) {
-                case evdev_codes::kAbsMtPositionX: recording.axes.x = axis; break;
-                case evdev_codes::kAbsMtPositionY: recording.axes.y = axis; break;
-                case evdev_codes::kAbsMtPressure: recording.axes.pressure = axis; break;
-                case evdev_codes::kAbsMtTouchMajor: recording.axes.touchMajor = axis; break;
-                case evdev_codes::kAbsMtSlot: slotMaximum = axis.maximum; break;
-                default: break;
+                case evdev_codes::kAbsMtPositionX:
+                    recording.axes.x = axis;
+                    break;
+                case evdev_codes::kAbsMtPositionY:
+                    recording.axes.y = axis;
+                    break;
+                case evdev_codes::kAbsMtPressure:
+                    recording.axes.pressure = axis;
+                    break;
+                case evdev_codes::kAbsMtTouchMajor:
+                    recording.axes.touchMajor = axis;
+                    break;
+                case evdev_codes::kAbsMtSlot:
+                    slotMaximum = axis.maximum;
+                    break;
+                default:
+                    break;
             }
             continue;
         }

@@ -44,9 +44,8 @@ GestureDetector::~GestureDetector() {
 
 void GestureDetector::setTunables(const Tunables& tunables) {
     tunables_ = tunables;
-    sessionQueue_->async(weakly(shared_from_this(), [tunables](GestureDetector& self) {
-        self.sessionTunables_ = tunables;
-    }));
+    sessionQueue_->async(
+        weakly(shared_from_this(), [tunables](GestureDetector& self) { self.sessionTunables_ = tunables; }));
 }
 
 double GestureDetector::spreadMetric(const std::vector<MTTouch>& touches) {
@@ -102,9 +101,8 @@ void GestureDetector::intake(const std::vector<MTTouch>& touches) {
     active.reserve(touches.size());
     std::copy_if(touches.begin(), touches.end(), std::back_inserter(active),
                  [](const MTTouch& touch) { return isActiveTouchState(touch.state); });
-    sessionQueue_->async(weakly(shared_from_this(), [active = std::move(active)](GestureDetector& self) {
-        self.processFrame(active);
-    }));
+    sessionQueue_->async(
+        weakly(shared_from_this(), [active = std::move(active)](GestureDetector& self) { self.processFrame(active); }));
 }
 
 void GestureDetector::processFrame(const std::vector<MTTouch>& active) {
@@ -131,8 +129,7 @@ void GestureDetector::processFrame(const std::vector<MTTouch>& active) {
     if (stableCount_ < t.stabilityFrames) {
         return;
     }
-    if (lastGestureTime_ &&
-        env_.scheduler->clock().mediaTime() - *lastGestureTime_ < seconds(t.cooldownSeconds)) {
+    if (lastGestureTime_ && env_.scheduler->clock().mediaTime() - *lastGestureTime_ < seconds(t.cooldownSeconds)) {
         return;
     }
     const double metric = spreadMetric(active);
@@ -205,8 +202,8 @@ void GestureDetector::runLiveTrend(double metric, Centroid center, double displa
         return;
     }
     const QDateTime now = env_.scheduler->clock().now();
-    report({candidate, sessionFingers_, sessionMetric0_, metric, d, std::max(std::abs(w), std::abs(d)) / t.pinchThreshold,
-            sessionPhaseFrames_, *sessionStart_, now});
+    report({candidate, sessionFingers_, sessionMetric0_, metric, d,
+            std::max(std::abs(w), std::abs(d)) / t.pinchThreshold, sessionPhaseFrames_, *sessionStart_, now});
     lastGestureTime_ = env_.scheduler->clock().mediaTime();
 
     ++sessionLivePinchCount_;
@@ -366,22 +363,22 @@ void GestureDetector::startAccessibilityMonitor() {
     // Replaces a running timer but keeps the last trust answer, so a permission granted just
     // after the owner asked is noticed on the first tick.
     accessibilityMonitor_.reset();
-    accessibilityMonitor_ = std::make_unique<RepeatingTimer>(
-        env_.scheduler->main(), kAccessibilityPollInterval, weakly(shared_from_this(), [](GestureDetector& self) {
-            const bool trusted = self.isTrusted();
-            if (!self.lastAccessibilityTrusted_) {
-                self.lastAccessibilityTrusted_ = trusted;
-                return;
-            }
-            if (trusted != *self.lastAccessibilityTrusted_) {
-                self.lastAccessibilityTrusted_ = trusted;
-                if (trusted) {
-                    (void)self.start();
-                } else {
-                    self.stop();
-                }
-            }
-        }));
+    accessibilityMonitor_ = std::make_unique<RepeatingTimer>(env_.scheduler->main(), kAccessibilityPollInterval,
+                                                             weakly(shared_from_this(), [](GestureDetector& self) {
+                                                                 const bool trusted = self.isTrusted();
+                                                                 if (!self.lastAccessibilityTrusted_) {
+                                                                     self.lastAccessibilityTrusted_ = trusted;
+                                                                     return;
+                                                                 }
+                                                                 if (trusted != *self.lastAccessibilityTrusted_) {
+                                                                     self.lastAccessibilityTrusted_ = trusted;
+                                                                     if (trusted) {
+                                                                         (void)self.start();
+                                                                     } else {
+                                                                         self.stop();
+                                                                     }
+                                                                 }
+                                                             }));
     accessibilityMonitor_->start();
 }
 

@@ -67,8 +67,8 @@ void HotCornerDetector::installTap(bool prompt) {
             weakly(shared_from_this(), [](HotCornerDetector& self) { self.refreshDisplayBounds(); }));
         isObservingScreenChanges_ = true;
     }
-    const bool installed = env_.pointerTap->install(
-        weakly(shared_from_this(), [](HotCornerDetector& self, const PointerEvent& event) { self.handleEvent(event); }));
+    const bool installed = env_.pointerTap->install(weakly(
+        shared_from_this(), [](HotCornerDetector& self, const PointerEvent& event) { self.handleEvent(event); }));
     if (!installed) {
         std::puts("HotCornerDetector: failed to create CGEvent tap. Check Accessibility permission.");
         std::fflush(stdout);

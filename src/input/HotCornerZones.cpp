@@ -10,26 +10,36 @@ constexpr std::array<Corner, 4> kCornerOrder{Corner::topLeft, Corner::topRight, 
 
 // A display contains the points of its bounds, far edges excluded (so a neighbour that starts
 // where this display ends is the one that contains the shared edge).
-bool containsPoint(const Rect& rect, Point p) { return rect.contains(p); }
+bool containsPoint(const Rect& rect, Point p) {
+    return rect.contains(p);
+}
 
 }  // namespace
 
 HotCornerOptions::Corner cornerBit(Corner corner) {
     switch (corner) {
-        case Corner::topLeft: return HotCornerOptions::topLeft;
-        case Corner::topRight: return HotCornerOptions::topRight;
-        case Corner::bottomLeft: return HotCornerOptions::bottomLeft;
-        case Corner::bottomRight: break;
+        case Corner::topLeft:
+            return HotCornerOptions::topLeft;
+        case Corner::topRight:
+            return HotCornerOptions::topRight;
+        case Corner::bottomLeft:
+            return HotCornerOptions::bottomLeft;
+        case Corner::bottomRight:
+            break;
     }
     return HotCornerOptions::bottomRight;
 }
 
 QString cornerName(Corner corner) {
     switch (corner) {
-        case Corner::topLeft: return QStringLiteral("topLeft");
-        case Corner::topRight: return QStringLiteral("topRight");
-        case Corner::bottomLeft: return QStringLiteral("bottomLeft");
-        case Corner::bottomRight: break;
+        case Corner::topLeft:
+            return QStringLiteral("topLeft");
+        case Corner::topRight:
+            return QStringLiteral("topRight");
+        case Corner::bottomLeft:
+            return QStringLiteral("bottomLeft");
+        case Corner::bottomRight:
+            break;
     }
     return QStringLiteral("bottomRight");
 }
@@ -95,10 +105,18 @@ std::optional<TriggerCorner> hitTest(const std::vector<TriggerCorner>& zones, Po
         }
         bool hit = false;
         switch (zone.corner) {
-            case Corner::topLeft: hit = p.x <= b.minX() + z && p.y <= b.minY() + z; break;
-            case Corner::topRight: hit = p.x >= b.maxX() - z && p.y <= b.minY() + z; break;
-            case Corner::bottomLeft: hit = p.x <= b.minX() + z && p.y >= b.maxY() - z; break;
-            case Corner::bottomRight: hit = p.x >= b.maxX() - z && p.y >= b.maxY() - z; break;
+            case Corner::topLeft:
+                hit = p.x <= b.minX() + z && p.y <= b.minY() + z;
+                break;
+            case Corner::topRight:
+                hit = p.x >= b.maxX() - z && p.y <= b.minY() + z;
+                break;
+            case Corner::bottomLeft:
+                hit = p.x <= b.minX() + z && p.y >= b.maxY() - z;
+                break;
+            case Corner::bottomRight:
+                hit = p.x >= b.maxX() - z && p.y >= b.maxY() - z;
+                break;
         }
         if (hit) {
             return zone;

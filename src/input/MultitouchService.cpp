@@ -53,7 +53,9 @@ MultitouchService::MultitouchService(StatusHandler statusHandler, std::vector<st
       frameworkPaths_(std::move(frameworkPaths)),
       dumpSink_(dumpSink ? std::move(dumpSink) : LineSink(printToStandardOutput)) {}
 
-MultitouchService::~MultitouchService() { stop(); }
+MultitouchService::~MultitouchService() {
+    stop();
+}
 
 bool MultitouchService::hasNoRefconReceiver() {
     std::lock_guard lock(receiverMutex);

@@ -29,7 +29,9 @@ SwipeDetector::SwipeDetector(Scheduler& scheduler, std::shared_ptr<TouchSource> 
       service_(std::move(service)),
       processingQueue_(scheduler.makeSerialQueue("swipe.detector.processing")) {}
 
-SwipeDetector::~SwipeDetector() { stop(); }
+SwipeDetector::~SwipeDetector() {
+    stop();
+}
 
 void SwipeDetector::intake(const std::vector<MTTouch>& touches, double timestamp, std::int32_t frame) {
     std::vector<MTTouch> active;

@@ -13,9 +13,12 @@ enum class SwipeDirection { left, right };
 
 [[nodiscard]] inline QString swipePhaseName(SwipePhase phase) {
     switch (phase) {
-        case SwipePhase::began: return QStringLiteral("began");
-        case SwipePhase::changed: return QStringLiteral("changed");
-        case SwipePhase::ended: break;
+        case SwipePhase::began:
+            return QStringLiteral("began");
+        case SwipePhase::changed:
+            return QStringLiteral("changed");
+        case SwipePhase::ended:
+            break;
     }
     return QStringLiteral("ended");
 }
@@ -34,15 +37,15 @@ struct SwipeUpdate {
     SwipeAxis axis = SwipeAxis::horizontal;
     SwipeDirection direction = SwipeDirection::right;  // right when translation.dx >= 0
     std::int32_t frame = 0;
-    double timestamp = 0;            // seconds, the touch source's clock
-    double elapsed = 0;              // since the first frame of the steady two-finger contact
-    SwipeVector translation;         // centroid now - centroid at swipe start
-    SwipeVector deltaTranslation;    // centroid now - centroid at the previous processed frame
-    SwipeVector velocity;            // deltaTranslation / dt
+    double timestamp = 0;          // seconds, the touch source's clock
+    double elapsed = 0;            // since the first frame of the steady two-finger contact
+    SwipeVector translation;       // centroid now - centroid at swipe start
+    SwipeVector deltaTranslation;  // centroid now - centroid at the previous processed frame
+    SwipeVector velocity;          // deltaTranslation / dt
     double speed = 0;
-    SwipeVector acceleration;        // (velocity - previous velocity) / dt
+    SwipeVector acceleration;  // (velocity - previous velocity) / dt
     double accelerationMagnitude = 0;
-    double speedChangeRate = 0;      // (speed - previous speed) / dt
+    double speedChangeRate = 0;  // (speed - previous speed) / dt
 };
 
 }  // namespace tb

@@ -66,8 +66,7 @@ void TriggerWiring::applyFingerCount(GestureDetector& detector, AccessibilityPer
     print_(QStringLiteral("[GestureDetector] Pinch gesture enabled for %1 fingers").arg(count));
 }
 
-void TriggerWiring::wireHotCorners(const std::shared_ptr<HotCornerDetector>& detector,
-                                   ConfigurationManager& settings) {
+void TriggerWiring::wireHotCorners(const std::shared_ptr<HotCornerDetector>& detector, ConfigurationManager& settings) {
     detector->onHotCorner = lifetime_.guard([this](HotCornerOptions) {
         mainQueue_.async(lifetime_.guard([this] {
             if (LauncherCommands* launcher = launcher_ ? launcher_() : nullptr) {
@@ -76,20 +75,21 @@ void TriggerWiring::wireHotCorners(const std::shared_ptr<HotCornerDetector>& det
         }));
     });
     std::weak_ptr<HotCornerDetector> weakDetector = detector;
-    gestureCancellables_.add(settings.hotCorners.subscribe(lifetime_.guard([weakDetector](const HotCornerOptions& corners) {
-        auto strong = weakDetector.lock();
-        if (!strong) {
-            return;
-        }
-        strong->selectedCorners = corners;
-        strong->clearActiveCorner();
-        if (!corners.isEmpty()) {
-            strong->refreshDisplayBounds();
-            strong->start(true);
-        } else {
-            strong->stop();
-        }
-    })));
+    gestureCancellables_.add(
+        settings.hotCorners.subscribe(lifetime_.guard([weakDetector](const HotCornerOptions& corners) {
+            auto strong = weakDetector.lock();
+            if (!strong) {
+                return;
+            }
+            strong->selectedCorners = corners;
+            strong->clearActiveCorner();
+            if (!corners.isEmpty()) {
+                strong->refreshDisplayBounds();
+                strong->start(true);
+            } else {
+                strong->stop();
+            }
+        })));
 }
 
 void TriggerWiring::shutDown(GestureDetector* gestures, HotCornerDetector* hotCorners) {

@@ -44,7 +44,8 @@ Result<KeyCombination> KeyCombination::parse(const QString& text) {
         } else if (name == QStringLiteral("super") || name == QStringLiteral("meta")) {
             modifier = super;
         } else {
-            return Error{QStringLiteral("shortcut \"%1\": unknown modifier \"%2\"").arg(quoted(text, 40), quoted(parts[i], 20))};
+            return Error{
+                QStringLiteral("shortcut \"%1\": unknown modifier \"%2\"").arg(quoted(text, 40), quoted(parts[i], 20))};
         }
         combination.modifiers |= modifier;
     }
@@ -54,7 +55,8 @@ Result<KeyCombination> KeyCombination::parse(const QString& text) {
         plainName = plainName && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
     }
     if (!plainName) {
-        return Error{QStringLiteral("shortcut \"%1\": \"%2\" is not a key name").arg(quoted(text, 40), quoted(combination.key, 20))};
+        return Error{QStringLiteral("shortcut \"%1\": \"%2\" is not a key name")
+                         .arg(quoted(text, 40), quoted(combination.key, 20))};
     }
     if ((combination.modifiers & (control | alt | super)) == 0 && !isFunctionKey(combination.key)) {
         return Error{QStringLiteral("shortcut \"%1\" needs Ctrl, Alt or Super").arg(quoted(text, 40))};
@@ -80,6 +82,8 @@ QString KeyCombination::toString() const {
     return parts.join(QLatin1Char('+'));
 }
 
-QString shortcutDefaultsKey(const QString& name) { return QStringLiteral("shortcuts.") + name; }
+QString shortcutDefaultsKey(const QString& name) {
+    return QStringLiteral("shortcuts.") + name;
+}
 
 }  // namespace tb

@@ -30,6 +30,8 @@ struct MTTouch {
 };
 
 // True for the contact states that count as a finger on the pad.
-[[nodiscard]] inline bool isActiveTouchState(std::int32_t state) { return state >= 2 && state <= 4; }
+[[nodiscard]] inline bool isActiveTouchState(std::int32_t state) {
+    return state >= 2 && state <= 4;
+}
 
 }  // namespace tb

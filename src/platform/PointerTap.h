@@ -9,8 +9,15 @@ namespace tb {
 // What a listen-only pointer tap reports: pointer movement (with or without a button held),
 // and the tap being switched off by the system.
 struct PointerEvent {
-    enum class Type { mouseMoved, leftMouseDragged, rightMouseDragged, otherMouseDragged, tapDisabledByTimeout,
-                      tapDisabledByUserInput, other };
+    enum class Type {
+        mouseMoved,
+        leftMouseDragged,
+        rightMouseDragged,
+        otherMouseDragged,
+        tapDisabledByTimeout,
+        tapDisabledByUserInput,
+        other
+    };
     Type type = Type::mouseMoved;
     Point location;  // global display coordinates, y down
 };

@@ -48,7 +48,9 @@ QMap<QString, QString> readEntry(const QString& path, QStringList* lines = nullp
     return values;
 }
 
-bool isTrue(const QString& value) { return value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0; }
+bool isTrue(const QString& value) {
+    return value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
 
 bool writeLines(const QString& path, const QStringList& lines) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -131,8 +133,8 @@ bool XdgAutostartLoginItem::isEnabled() const {
     }
     const auto values = readEntry(path);
     return !isTrue(values.value(QStringLiteral("Hidden"))) &&
-           values.value(QStringLiteral("X-GNOME-Autostart-enabled")).compare(QStringLiteral("false"),
-                                                                            Qt::CaseInsensitive) != 0;
+           values.value(QStringLiteral("X-GNOME-Autostart-enabled"))
+                   .compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
 }
 
 void XdgAutostartLoginItem::setEnabled(bool enabled) {
@@ -143,9 +145,10 @@ void XdgAutostartLoginItem::setEnabled(bool enabled) {
             logFailure(QStringLiteral("the program's path cannot be written into an autostart entry"));
             return;
         }
-        (void)writeLines(path, {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-                                QStringLiteral("Name=Tilebloom"), QStringLiteral("Exec=") + exec,
-                                QStringLiteral("X-GNOME-Autostart-enabled=true"), kManagedKey + QStringLiteral("=true")});
+        (void)writeLines(path,
+                         {QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                          QStringLiteral("Name=Tilebloom"), QStringLiteral("Exec=") + exec,
+                          QStringLiteral("X-GNOME-Autostart-enabled=true"), kManagedKey + QStringLiteral("=true")});
         return;
     }
     QStringList lines;
@@ -196,6 +199,8 @@ void XdgAutostartLoginItem::setEnabled(bool enabled) {
     (void)writeLines(path, updated);
 }
 
-bool XdgAutostartLoginItem::wasLaunchedAtLogin() const { return arguments_.contains(kLoginArgument); }
+bool XdgAutostartLoginItem::wasLaunchedAtLogin() const {
+    return arguments_.contains(kLoginArgument);
+}
 
 }  // namespace tb

@@ -13,7 +13,9 @@ using namespace evdev_codes;
 EvdevEvent abs(std::uint16_t code, std::int32_t value, std::int64_t usec = 0) {
     return {1, usec, kEvAbs, code, value};
 }
-EvdevEvent report(std::int64_t usec) { return {1, usec, kEvSyn, kSynReport, 0}; }
+EvdevEvent report(std::int64_t usec) {
+    return {1, usec, kEvSyn, kSynReport, 0};
+}
 
 EvdevContactConverter::Axes padAxes() {
     EvdevContactConverter::Axes axes;
@@ -43,14 +45,25 @@ Result<EvdevRecording> loadRecording(const char* name) {
 TEST(EvdevContactConverterTest, SlotsBecomeTouchingContactsNormalizedToThePad) {
     EvdevContactConverter converter(padAxes());
     const auto frames = run(converter, {
-                                           abs(kAbsMtSlot, 0), abs(kAbsMtTrackingId, 7), abs(kAbsMtPositionX, 100),
-                                           abs(kAbsMtPositionY, 500), abs(kAbsMtSlot, 3), abs(kAbsMtTrackingId, 8),
-                                           abs(kAbsMtPositionX, 600), abs(kAbsMtPositionY, 125), report(500),
+                                           abs(kAbsMtSlot, 0),
+                                           abs(kAbsMtTrackingId, 7),
+                                           abs(kAbsMtPositionX, 100),
+                                           abs(kAbsMtPositionY, 500),
+                                           abs(kAbsMtSlot, 3),
+                                           abs(kAbsMtTrackingId, 8),
+                                           abs(kAbsMtPositionX, 600),
+                                           abs(kAbsMtPositionY, 125),
+                                           report(500),
                                            // Slot 3 moves; slot 0 keeps its place.
-                                           abs(kAbsMtPositionX, 1100), report(12500),
+                                           abs(kAbsMtPositionX, 1100),
+                                           report(12500),
                                            // Slot 0 lifts.
-                                           abs(kAbsMtSlot, 0), abs(kAbsMtTrackingId, -1), report(25000),
-                                           abs(kAbsMtSlot, 3), abs(kAbsMtTrackingId, -1), report(37500),
+                                           abs(kAbsMtSlot, 0),
+                                           abs(kAbsMtTrackingId, -1),
+                                           report(25000),
+                                           abs(kAbsMtSlot, 3),
+                                           abs(kAbsMtTrackingId, -1),
+                                           report(37500),
                                        });
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].frame, 1);
@@ -80,10 +93,16 @@ TEST(EvdevContactConverterTest, SlotsBecomeTouchingContactsNormalizedToThePad) {
 TEST(EvdevContactConverterTest, OutOfRangeSlotsAndValuesDoNotBreakTheFrame) {
     EvdevContactConverter converter(padAxes());
     const auto frames = run(converter, {
-                                           abs(kAbsMtSlot, 9), abs(kAbsMtTrackingId, 1), abs(kAbsMtPositionX, 500),
-                                           abs(kAbsMtSlot, -1), abs(kAbsMtTrackingId, 2), abs(kAbsMtSlot, 1),
-                                           abs(kAbsMtTrackingId, 3), abs(kAbsMtPositionX, 99999),
-                                           abs(kAbsMtPositionY, -40), report(0),
+                                           abs(kAbsMtSlot, 9),
+                                           abs(kAbsMtTrackingId, 1),
+                                           abs(kAbsMtPositionX, 500),
+                                           abs(kAbsMtSlot, -1),
+                                           abs(kAbsMtTrackingId, 2),
+                                           abs(kAbsMtSlot, 1),
+                                           abs(kAbsMtTrackingId, 3),
+                                           abs(kAbsMtPositionX, 99999),
+                                           abs(kAbsMtPositionY, -40),
+                                           report(0),
                                        });
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].touches.size(), 1u);

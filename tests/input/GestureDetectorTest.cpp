@@ -189,9 +189,10 @@ TEST_F(GestureDetectorTest, AContinuedPinchIsReportedAgainAndTheFinalClassificat
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[2].state, GestureState::pinchOut);
     EXPECT_EQ(results[2].frameCount, 7);
-    EXPECT_NEAR(results[2].delta,
-                GestureDetector::spreadMetric(hand(4, radius + 4 * 0.004)) - GestureDetector::spreadMetric(hand(4, radius)),
-                1e-6);
+    EXPECT_NEAR(
+        results[2].delta,
+        GestureDetector::spreadMetric(hand(4, radius + 4 * 0.004)) - GestureDetector::spreadMetric(hand(4, radius)),
+        1e-6);
 
     // A session whose fingers rest after its live report ends as "other", which is not reported.
     scheduler.advance(seconds(1));

@@ -58,9 +58,9 @@ TEST(HotCornerZonesTest, ZonesAreTenPointSquaresWithInclusiveEdges) {
         Point point;
         std::optional<Corner> corner;
     } cases[] = {
-        {{100, 50}, Corner::topLeft},      {{110, 60}, Corner::topLeft},     {{110.5, 60}, std::nullopt},
-        {{890, 50}, Corner::topRight},     {{889.9, 50}, std::nullopt},      {{900, 650}, Corner::bottomRight},
-        {{110, 640}, Corner::bottomLeft},  {{110, 639}, std::nullopt},       {{500, 300}, std::nullopt},
+        {{100, 50}, Corner::topLeft},     {{110, 60}, Corner::topLeft}, {{110.5, 60}, std::nullopt},
+        {{890, 50}, Corner::topRight},    {{889.9, 50}, std::nullopt},  {{900, 650}, Corner::bottomRight},
+        {{110, 640}, Corner::bottomLeft}, {{110, 639}, std::nullopt},   {{500, 300}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto hit = hot_corners::hitTest(zones, c.point);
@@ -71,9 +71,9 @@ TEST(HotCornerZonesTest, ZonesAreTenPointSquaresWithInclusiveEdges) {
 TEST(HotCornerZonesTest, AZoneNeverReachesOntoADisplayTouchingOnlyAtTheCorner) {
     // The second display meets the first only at the first one's bottom-left point: both of
     // those corners are exposed, and each zone stays on its own display.
-    const auto zones = hot_corners::triggerCorners(
-        {{1, Rect::make(0, 0, 1000, 800)}, {2, Rect::make(-1000, 800, 1000, 800)}},
-        HotCornerOptions{HotCornerOptions::bottomLeft | HotCornerOptions::topRight});
+    const auto zones =
+        hot_corners::triggerCorners({{1, Rect::make(0, 0, 1000, 800)}, {2, Rect::make(-1000, 800, 1000, 800)}},
+                                    HotCornerOptions{HotCornerOptions::bottomLeft | HotCornerOptions::topRight});
     ASSERT_EQ(describe(zones), QStringList({"1:topRight", "1:bottomLeft", "2:topRight", "2:bottomLeft"}));
     EXPECT_FALSE(hot_corners::hitTest(zones, {-500, 1200}).has_value()) << "the middle of the second display";
     EXPECT_FALSE(hot_corners::hitTest(zones, {-5000, 5000}).has_value()) << "beyond every display";

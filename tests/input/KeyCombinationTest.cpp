@@ -15,7 +15,7 @@ TEST(KeyCombinationTest, ReadsRecordedTextAndWritesItCanonically) {
         {"meta+Right", "Super+Right"},
         {"F5", "F5"},
         {"Shift+F12", "Shift+F12"},
-        {"Shift+a", ""},          // no Ctrl, Alt or Super: a typing key
+        {"Shift+a", ""},  // no Ctrl, Alt or Super: a typing key
         {"a", ""},
         {"F36", ""},
         {"Hyper+Left", ""},

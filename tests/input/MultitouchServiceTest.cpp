@@ -143,7 +143,7 @@ TEST(MultitouchServiceTest, RefconFlavourDeliversConvertedFramesFromTheFramework
     FrameworkHold hold(TILEBLOOM_FAKE_MULTITOUCH_FULL);
     ASSERT_TRUE(service->start());
     EXPECT_EQ(recorder.status, QStringList({QStringLiteral("✅ Using MTRegisterContactFrameCallbackWithRefcon"),
-                                             QStringLiteral("✅ Started 2 multitouch device(s)")}));
+                                            QStringLiteral("✅ Started 2 multitouch device(s)")}));
     EXPECT_TRUE(service->usingRefcon());
     EXPECT_FALSE(MultitouchService::hasNoRefconReceiver());
     auto send = controlSymbol<SendFrame>(TILEBLOOM_FAKE_MULTITOUCH_FULL, "fake_mt_send_frame");
@@ -199,7 +199,8 @@ TEST(MultitouchServiceTest, WithoutTheRefconSymbolFramesArriveThroughTheProcessW
     auto service = recorder.makeService({TILEBLOOM_FAKE_MULTITOUCH_NOREFCON});
     FrameworkHold hold(TILEBLOOM_FAKE_MULTITOUCH_NOREFCON);
     ASSERT_TRUE(service->start());
-    EXPECT_EQ(recorder.status.first(), QStringLiteral("⚠️ Falling back to MTRegisterContactFrameCallback (no refcon)"));
+    EXPECT_EQ(recorder.status.first(),
+              QStringLiteral("⚠️ Falling back to MTRegisterContactFrameCallback (no refcon)"));
     EXPECT_FALSE(service->usingRefcon());
     EXPECT_TRUE(MultitouchService::hasNoRefconReceiver());
 
@@ -240,7 +241,7 @@ TEST(MultitouchServiceTest, EmptyFramesAreDeliveredAndOnlyTheFirstThreeMultiTouc
         const void* data;
         int count;
     };
-    const Send sends[] = {{nullptr, 3}, {two.data(), 0}, {one.data(), 1}, {two.data(), 2},
+    const Send sends[] = {{nullptr, 3},    {two.data(), 0}, {one.data(), 1}, {two.data(), 2},
                           {two.data(), 2}, {two.data(), 2}, {two.data(), 2}};
     std::size_t expected = 0;
     for (const Send& s : sends) {

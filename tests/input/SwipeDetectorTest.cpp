@@ -12,7 +12,9 @@ namespace {
 using test::contact;
 
 // Two fingers 0.1 apart whose centroid is (x, y).
-std::vector<MTTouch> twoFingers(double x, double y) { return {contact(x - 0.05, y), contact(x + 0.05, y)}; }
+std::vector<MTTouch> twoFingers(double x, double y) {
+    return {contact(x - 0.05, y), contact(x + 0.05, y)};
+}
 
 class SwipeDetectorTest : public ::testing::Test {
 protected:

@@ -50,7 +50,8 @@ TEST_F(XdgAutostartLoginItemTest, EnablingWritesAnEntryThatStartsTheProgramAsALo
     EXPECT_TRUE(item.isEnabled());
     const QString entry = readAll(XdgAutostartLoginItem::userEntryPath());
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/tile bloom/bin/tilebloom\" --login\n"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/tile bloom/bin/tilebloom\" --login\n")))
+        << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nType=Application\n")));
 
     // Disabling removes our own entry.
@@ -90,7 +91,8 @@ TEST_F(XdgAutostartLoginItemTest, AnEntrySwitchedOffByTheDesktopCountsAsDisabled
 
 TEST_F(XdgAutostartLoginItemTest, LaunchedAtLoginFollowsTheLoginArgument) {
     EXPECT_FALSE(item.wasLaunchedAtLogin());
-    XdgAutostartLoginItem atLogin(QStringLiteral("/usr/bin/tilebloom"), {QStringLiteral("tilebloom"), QStringLiteral("--login")});
+    XdgAutostartLoginItem atLogin(QStringLiteral("/usr/bin/tilebloom"),
+                                  {QStringLiteral("tilebloom"), QStringLiteral("--login")});
     EXPECT_TRUE(atLogin.wasLaunchedAtLogin());
 }
 

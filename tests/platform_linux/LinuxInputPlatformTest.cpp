@@ -39,8 +39,8 @@ TEST(LinuxInputPlatformTest, HotCornersAndShortcutsWorkFromTheEventLoop) {
     platform->shortcuts().onKeyUp(QStringLiteral("toggleLauncher"), [&] { ++shortcuts; });
 
     VirtualScheduler scheduler;
-    auto detector =
-        HotCornerDetector::create({&scheduler, &platform->displays(), &platform->pointerTap(), &platform->permission()});
+    auto detector = HotCornerDetector::create(
+        {&scheduler, &platform->displays(), &platform->pointerTap(), &platform->permission()});
     std::vector<int> fired;
     detector->onHotCorner = [&](HotCornerOptions bit) { fired.push_back(bit.rawValue); };
     detector->selectedCorners = HotCornerOptions{HotCornerOptions::bottomRight};

@@ -12,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-
 namespace tb {
 namespace {
 
@@ -80,8 +79,8 @@ protected:
     void pointerTo(int x, int y) {
         const int step = x > 0 ? 1 : -1;
         ASSERT_TRUE(server->xdotool({QStringLiteral("mousemove"), QString::number(x - step), QString::number(y)}));
-        ASSERT_TRUE(server->xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(step),
-                                     QStringLiteral("0")}));
+        ASSERT_TRUE(server->xdotool(
+            {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(step), QStringLiteral("0")}));
     }
     bool pumpUntil(const std::function<bool()>& done) {
         return test::waitUntil(

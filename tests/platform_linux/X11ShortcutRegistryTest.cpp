@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 
-
 namespace tb {
 namespace {
 
@@ -27,9 +26,7 @@ protected:
         connection = X11Connection::open(server->display());
         ASSERT_NE(connection, nullptr);
         // Count the key presses this connection sees, to know when the server has sent them.
-        presses = connection->addListener([this](XEvent& event) {
-            pressCount += event.type == KeyPress ? 1 : 0;
-        });
+        presses = connection->addListener([this](XEvent& event) { pressCount += event.type == KeyPress ? 1 : 0; });
     }
 
     bool keys(const QStringList& arguments) { return server->xdotool(arguments); }
@@ -114,12 +111,14 @@ TEST_F(X11ShortcutRegistryTest, ACombinationAnotherProgramHoldsIsRefused) {
 
     X11ShortcutRegistry registry(*connection, *defaults);
     registry.onKeyUp(QStringLiteral("toggleLauncher"), [] {});
-    const auto error = registry.setCombination(QStringLiteral("toggleLauncher"), KeyCombination::parse("Ctrl+F7").value());
+    const auto error =
+        registry.setCombination(QStringLiteral("toggleLauncher"), KeyCombination::parse("Ctrl+F7").value());
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message, QStringLiteral("Ctrl+F7 is taken by another program"));
     EXPECT_FALSE(defaults->value(QStringLiteral("shortcuts.toggleLauncher")).isValid());
 
-    const auto unknown = registry.setCombination(QStringLiteral("toggleLauncher"), KeyCombination{KeyCombination::control, "NoSuchKey"});
+    const auto unknown =
+        registry.setCombination(QStringLiteral("toggleLauncher"), KeyCombination{KeyCombination::control, "NoSuchKey"});
     ASSERT_TRUE(unknown.has_value());
     EXPECT_TRUE(unknown->message.contains(QStringLiteral("no key")));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -46,7 +46,8 @@ public:
         pollfd descriptor{ready[0], POLLIN, 0};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) {
                 break;
             }
@@ -83,7 +84,8 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), display_);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral("xdotool"), arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
     }
 
 private:

@@ -74,9 +74,12 @@ Result<std::vector<DisplayInfo>> parseDisplays(const QString& text) {
             ok = values[i].has_value();
         }
         if (!ok) {
-            return Error{QStringLiteral("display %1: expected X,Y,W,H, got \"%2\"").arg(index).arg(entries[index].simplified().left(40))};
+            return Error{QStringLiteral("display %1: expected X,Y,W,H, got \"%2\"")
+                             .arg(index)
+                             .arg(entries[index].simplified().left(40))};
         }
-        displays.push_back({static_cast<std::uint32_t>(index), Rect::make(*values[0], *values[1], *values[2], *values[3])});
+        displays.push_back(
+            {static_cast<std::uint32_t>(index), Rect::make(*values[0], *values[1], *values[2], *values[3])});
     }
     return displays;
 }

@@ -30,7 +30,9 @@ const QString kHelp = QStringLiteral(
     "Output: pinches as  STATE fingers=F frames=N delta=D  (pinchIn, pinchOut or other);\n"
     "swipes as  PHASE dx=DX vx=VX  (began, changed or ended), numbers to 4 decimals.\n");
 
-QString fixed(double value) { return QString::number(value, 'f', 4); }
+QString fixed(double value) {
+    return QString::number(value, 'f', 4);
+}
 
 int runTouchReplay(const QStringList& arguments) {
     if (wantsHelp(arguments)) {

@@ -50,7 +50,9 @@ EvdevEvent ourEvent(const input_event& event) {
 EvdevTouchSource::EvdevTouchSource(StatusHandler statusHandler, QStringList devicePaths)
     : statusHandler_(std::move(statusHandler)), devicePaths_(std::move(devicePaths)) {}
 
-EvdevTouchSource::~EvdevTouchSource() { stop(); }
+EvdevTouchSource::~EvdevTouchSource() {
+    stop();
+}
 
 void EvdevTouchSource::status(const QString& line) const {
     if (statusHandler_) {
@@ -106,13 +108,15 @@ bool EvdevTouchSource::start() {
         devices_.push_back(std::move(device));
     }
     if (devices_.empty()) {
-        status(refused.isEmpty() ? QStringLiteral("❌ No multitouch devices found")
-                                 : QStringLiteral("❌ No permission to read %1").arg(refused.join(QStringLiteral(", "))));
+        status(refused.isEmpty()
+                   ? QStringLiteral("❌ No multitouch devices found")
+                   : QStringLiteral("❌ No permission to read %1").arg(refused.join(QStringLiteral(", "))));
         return false;
     }
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         devices_.clear();
-        status(QStringLiteral("❌ Cannot create the reader's wake pipe: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        status(
+            QStringLiteral("❌ Cannot create the reader's wake pipe: %1").arg(QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
     running_ = true;

@@ -43,6 +43,8 @@ std::function<std::shared_ptr<TouchSource>()> LinuxInputPlatform::touchSourceFac
     return [] { return std::make_shared<EvdevTouchSource>(); };
 }
 
-void LinuxInputPlatform::attachToEventLoop() { connection_->attachToEventLoop(); }
+void LinuxInputPlatform::attachToEventLoop() {
+    connection_->attachToEventLoop();
+}
 
 }  // namespace tb

@@ -29,7 +29,9 @@ X11Connection::~X11Connection() {
     XCloseDisplay(display_);
 }
 
-unsigned long X11Connection::rootWindow() const { return DefaultRootWindow(display_); }
+unsigned long X11Connection::rootWindow() const {
+    return DefaultRootWindow(display_);
+}
 
 Subscription X11Connection::addListener(std::function<void(XEvent&)> listener) {
     const int id = nextListenerId_++;
@@ -82,6 +84,8 @@ void X11Connection::attachToEventLoop() {
     processPendingEvents();
 }
 
-void X11Connection::sync() const { XSync(display_, False); }
+void X11Connection::sync() const {
+    XSync(display_, False);
+}
 
 }  // namespace tb

@@ -33,7 +33,9 @@ unsigned int xModifiers(int modifiers) {
     return mask;
 }
 
-void warn(const QString& message) { std::fprintf(stderr, "shortcuts: %s\n", message.toUtf8().constData()); }
+void warn(const QString& message) {
+    std::fprintf(stderr, "shortcuts: %s\n", message.toUtf8().constData());
+}
 
 }  // namespace
 

@@ -9,7 +9,9 @@ namespace tb {
 
 XInputPointerTap::XInputPointerTap(X11Connection& connection) : connection_(connection) {}
 
-XInputPointerTap::~XInputPointerTap() { remove(); }
+XInputPointerTap::~XInputPointerTap() {
+    remove();
+}
 
 void XInputPointerTap::selectRawMotion(bool enabled) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
