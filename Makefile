@@ -19,7 +19,7 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j $(JOBS)
 
 # The core library and its tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang),
 # plus the fuzz targets replaying their corpora.
@@ -28,7 +28,7 @@ sanitize-test: deps
 		-DTILEBLOOM_CORE_ONLY=ON -DTILEBLOOM_SANITIZE=ON -DTILEBLOOM_FUZZ=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --timeout 600 -j $(JOBS)
 
 format:
 	@find src tools tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
