@@ -24,8 +24,12 @@ class CountingSource final : public ApplicationSource {
 public:
     std::vector<DiscoveredApp> apps;
     mutable std::atomic<int> scans{0};
+    std::function<bool()> onUtilityQueue;
+    mutable int scansOnUtilityQueue = 0;
     std::vector<DiscoveredApp> scanApplications() const override {
         ++scans;
+        if (onUtilityQueue && onUtilityQueue())
+            ++scansOnUtilityQueue;
         return apps;
     }
 };
@@ -142,6 +146,7 @@ TEST_F(StoreTest, RescanRequestsAreDebouncedAndMergeOnTheMainQueue) {
     auto store = makeStore();
     store->load();
     source->apps = {found("a")};
+    source->onUtilityQueue = [this] { return scheduler.global(QueuePriority::utility).isCurrent(); };
     const int scansAfterLoad = source->scans;
     int changes = 0;
     auto subscription = notifications.addObserver(RudidiveItemManager::rootPagesDidChange, [&](const Notification& n) {
@@ -158,6 +163,7 @@ TEST_F(StoreTest, RescanRequestsAreDebouncedAndMergeOnTheMainQueue) {
     EXPECT_EQ(changes, 0);
     scheduler.advance(seconds(0.1));
     EXPECT_EQ(source->scans, scansAfterLoad + 1);
+    EXPECT_EQ(source->scansOnUtilityQueue, 1);  // the scan runs off the main queue
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(dump(*store), "Page page-0 title=Page 1\n  App a bundle=a\n");
 
