@@ -5,9 +5,9 @@
 
 namespace tb {
 
-// Base directories of the XDG Base Directory specification, read from the environment each
-// time (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS). Relative values are ignored, as
-// that specification requires.
+// XDG base directories, read from the environment each
+// time (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_DATA_DIRS). Relative values are ignored, as the
+// freedesktop base-directory rules require.
 namespace xdg {
 
 [[nodiscard]] QString homeDirectory();

@@ -18,7 +18,7 @@ QString overview() {
         "\n"
         "commands:\n");
     for (const CtlCommand& command : registeredCommands()) {
-        text += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(12), command.summary);
+        text += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(13), command.summary);
     }
     text += QStringLiteral("\n`tilebloomctl COMMAND --help` describes a command.\n");
     return text;
