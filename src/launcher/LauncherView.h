@@ -28,6 +28,26 @@ public:
     virtual void showItemMenu(const ItemMenu& menu) = 0;
     // The open folder, or none when the main grid is shown again.
     virtual void showFolder(const std::optional<RudidiveItem>& folder) = 0;
+
+    // Item drags. The shown grid's data already changed when these are called; `animated` asks
+    // for the short move animation (pages of fewer than 60 items).
+    virtual void moveGridItem(int /*from*/, int /*to*/, bool /*animated*/) {}
+    virtual void insertGridItem(int /*at*/, bool /*animated*/) {}
+    // The image under the pointer for the dragged item, or none when the drag is over.
+    virtual void showDragImage(const std::optional<RudidiveItem>& /*item*/) {}
+    // The shown grid's cell drawn with the hidden look (the dragged item on its source page).
+    virtual void showHiddenCell(std::optional<int> /*index*/) {}
+
+    // The folder-creation bubble over a cell of the shown grid.
+    enum class BubblePhase { grow, hold, fade, cancel };
+    virtual void showCreationBubble(int /*cellIndex*/, BubblePhase /*phase*/, Duration /*duration*/) {}
+
+    // The open folder's panel: each step of its present and dismiss animations, with the
+    // rectangle it grows from or shrinks into (window coordinates) where there is one.
+    enum class FolderPanelStep { present, headerIn, gridIn, dismiss, hidden };
+    virtual void showFolderPanelStep(FolderPanelStep /*step*/, std::optional<Rect> /*rect*/) {}
+    // The folder's title as the panel's editable label shows it.
+    virtual void showFolderTitle(const QString& /*title*/) {}
 };
 
 }  // namespace tb

@@ -368,6 +368,9 @@ void LauncherViewController::searchFieldTextChanged(const QString& text) {
 // --- page changes ----------------------------------------------------------------------------
 
 void LauncherViewController::showPageForTransition(int target) {
+    if (arranging_) {
+        arranging_->removePlaceholdersForPageChange();
+    }
     if (isShowingFolder() || !isSearching()) {
         currentPageIndex_ = target;
     } else {
@@ -550,6 +553,22 @@ void LauncherViewController::handleLayoutReset() {
 // --- folders ---------------------------------------------------------------------------------
 
 void LauncherViewController::openFolder(const RudidiveItem& folder) {
+    if (arranging_) {
+        arranging_->openFolder(folder);
+    } else {
+        openFolderMinimal(folder);
+    }
+}
+
+void LauncherViewController::closeFolder() {
+    if (arranging_) {
+        arranging_->closeFolder();
+    } else {
+        closeFolderMinimal();
+    }
+}
+
+void LauncherViewController::openFolderMinimal(const RudidiveItem& folder) {
     if (!folder.content().isFolder()) {
         return;
     }
@@ -567,7 +586,7 @@ void LauncherViewController::openFolder(const RudidiveItem& folder) {
     updatePageControl();
 }
 
-void LauncherViewController::closeFolder() {
+void LauncherViewController::closeFolderMinimal() {
     if (!isShowingFolder()) {
         return;
     }
@@ -579,6 +598,10 @@ void LauncherViewController::closeFolder() {
 }
 
 void LauncherViewController::refreshOpenFolder() {
+    if (arranging_) {
+        arranging_->refreshOpenFolder();
+        return;
+    }
     const RudidiveItem* current = findItem(store_.rootPages(), activeFolder_->id());
     if (!current || !current->content().isFolder()) {
         closeFolder();

@@ -37,6 +37,18 @@ class Workspace;
 // The view draws what it is told (LauncherView) and feeds input back. Main thread only.
 class LauncherViewController : private PageTransitionHost, private GridPressDelegate, private BackgroundPressDelegate {
 public:
+    // The rearranging logic (item drags, folder creation, the open folder) when one is attached;
+    // without it folders open and close with the minimal behaviour of this class.
+    class Arranging {
+    public:
+        virtual ~Arranging() = default;
+        virtual void openFolder(const RudidiveItem& folder) = 0;
+        virtual void closeFolder() = 0;
+        virtual void refreshOpenFolder() = 0;
+        // The displayed page is about to change: an item drag's placeholder goes.
+        virtual void removePlaceholdersForPageChange() = 0;
+    };
+
     using Pages = std::vector<RudidiveItem::List>;
     enum class Responder { none, searchField, grid, folderTitle };
     enum class SettingsMenuAction { settings, help, checkForUpdates, quit };
@@ -122,6 +134,9 @@ public:
     [[nodiscard]] Pages folderPagesFor(const RudidiveItem::List& items);
     // Arranging marks an item drag in progress; page changes and keys respect it.
     void setItemDragState(bool isDragging, bool isDragSessionActive);
+    void setArranging(Arranging* arranging) { arranging_ = arranging; }
+    [[nodiscard]] bool isItemDragging() const { return isDragging_; }
+    [[nodiscard]] bool isItemDragSessionActive() const { return isDragSessionActive_; }
 
     // Input from the view.
     void searchFieldTextChanged(const QString& text);
@@ -149,6 +164,8 @@ public:
     void previousPageCommand();
 
 private:
+    friend class ArrangingController;
+
     // PageTransitionHost
     [[nodiscard]] int displayedPageCount() const override;
     void showPageForTransition(int target) override;
@@ -188,6 +205,8 @@ private:
     void handleRootPagesDidChange();
     void handleLayoutReset();
     void refreshOpenFolder();
+    void openFolderMinimal(const RudidiveItem& folder);
+    void closeFolderMinimal();
     void setFirstResponder(Responder responder);
 
     LauncherLayoutStore& store_;
@@ -222,6 +241,7 @@ private:
     std::optional<RudidiveItem> activeFolder_;
     int rootPageIndexBackup_ = 0;
     std::optional<ItemMenu> openItemMenu_;
+    Arranging* arranging_ = nullptr;
 
     Size rootSize_;
     Size lastViewSize_;

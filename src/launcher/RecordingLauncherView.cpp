@@ -44,6 +44,43 @@ void RecordingLauncherView::showFolder(const std::optional<RudidiveItem>& shown)
     folder = shown;
 }
 
+void RecordingLauncherView::moveGridItem(int from, int to, bool animated) {
+    ++gridMoves;
+    animatedGridUpdates += animated ? 1 : 0;
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+}
+
+void RecordingLauncherView::insertGridItem(int at, bool animated) {
+    ++gridMoves;
+    animatedGridUpdates += animated ? 1 : 0;
+    Q_UNUSED(at);
+}
+
+void RecordingLauncherView::showDragImage(const std::optional<RudidiveItem>& item) {
+    dragImage = item;
+}
+
+void RecordingLauncherView::showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) {
+    static const char* const names[] = {"grow", "hold", "fade", "cancel"};
+    log << QStringLiteral("bubble %1 %2 %3s")
+               .arg(QLatin1String(names[static_cast<int>(phase)]))
+               .arg(cellIndex)
+               .arg(toSeconds(duration));
+}
+
+void RecordingLauncherView::showFolderPanelStep(FolderPanelStep step, std::optional<Rect> rect) {
+    static const char* const names[] = {"present", "header in", "grid in", "dismiss", "hidden"};
+    QString line = QStringLiteral("panel ") + QLatin1String(names[static_cast<int>(step)]);
+    if ((step == FolderPanelStep::present || step == FolderPanelStep::dismiss)) {
+        line += rect ? QStringLiteral(" from icon") : QStringLiteral(" in place");
+        if (step == FolderPanelStep::dismiss && rect) {
+            line = QStringLiteral("panel dismiss into icon");
+        }
+    }
+    log << line;
+}
+
 void RecordingLauncherView::setMovedViewOffset(double x) {
     ++springBackGeneration_;
     offset = x;

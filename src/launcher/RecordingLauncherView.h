@@ -34,6 +34,11 @@ public:
     bool wiggling = false;
     std::optional<RudidiveItem> folder;
     std::optional<ItemMenu> itemMenu;
+    std::optional<RudidiveItem> dragImage;
+    std::optional<int> hiddenCell;
+    QString folderTitle;
+    int gridMoves = 0;            // cell moves and insertions since the last reload
+    int animatedGridUpdates = 0;  // of which animated
     grid::FlowLayoutParams flowLayout;
     double offset = 0;        // what the moved view was last told to hold
     double presentation = 0;  // where it is on screen
@@ -50,6 +55,13 @@ public:
     void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) override;
     void showItemMenu(const ItemMenu& menu) override;
     void showFolder(const std::optional<RudidiveItem>& shown) override;
+    void moveGridItem(int from, int to, bool animated) override;
+    void insertGridItem(int at, bool animated) override;
+    void showDragImage(const std::optional<RudidiveItem>& item) override;
+    void showHiddenCell(std::optional<int> index) override { hiddenCell = index; }
+    void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) override;
+    void showFolderPanelStep(FolderPanelStep step, std::optional<Rect> rect) override;
+    void showFolderTitle(const QString& title) override { folderTitle = title; }
 
     void setMovedViewOffset(double x) override;
     void resetMovedView() override;

@@ -35,7 +35,8 @@ const QString kHelp = QStringLiteral(
     "  background press|move|release X Y\n"
     "  wheel DY | scroll began|changed|ended DX | swipe began|changed|ended DX VX\n"
     "  option down|up | menu INDEX | choose open|reveal\n"
-    "  print state|page|pages|layout|offset\n");
+    "  drag INDEX | drag-move X Y | drag-exit | drop | drag-end | rename TEXT\n"
+    "  print state|page|pages|layout|offset|drag\n");
 
 constexpr double kLongestAdvance = 86400;
 
@@ -96,6 +97,9 @@ private:
     void pointer(const QString& action, Point location);
     void background(const QString& action, Point location);
     void loadLayout(const QString& path);
+    void drag(const QStringList& words);
+
+    std::optional<Point> lastDragLocation_;
 
     SimulateWorld world_;
 };
@@ -192,8 +196,66 @@ void Simulator::print(const QString& what) {
     } else if (what == QStringLiteral("offset")) {
         const double rounded = std::round(world_.view.offset * 100) / 100;
         printLine(QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2));
+    } else if (what == QStringLiteral("drag")) {
+        const ArrangingController& arranging = world_.arranging();
+        const auto& dragged = arranging.draggedItem();
+        const auto source = arranging.dragSourcePageIndex();
+        const int hover = arranging.currentHoverIndex();
+        printLine(QStringLiteral("dragged=%1 source=%2 hover=%3")
+                      .arg(dragged ? dragged->id() : QStringLiteral("-"),
+                           source ? QString::number(*source) : QStringLiteral("-"),
+                           hover == -1 ? QStringLiteral("-") : QString::number(hover)));
     } else {
-        throw ScriptError{QStringLiteral("print takes state, page, pages, layout or offset")};
+        throw ScriptError{QStringLiteral("print takes state, page, pages, layout, offset or drag")};
+    }
+}
+
+// The drag commands: what the platform's drag-and-drop reports to the shown grid.
+void Simulator::drag(const QStringList& words) {
+    ArrangingController& arranging = world_.arranging();
+    const QString& command = words.first();
+    if (command == QStringLiteral("drag")) {
+        expectCount(words, 1);
+        const int index = integer(words[1]);
+        const auto center = itemCenter(index);
+        if (!center) {
+            return;
+        }
+        // Pressed and moved beyond the long-press slop at once: the platform starts the drag.
+        vm().gridMouseDown(*center);
+        vm().gridMouseDragged({center->x + 3, center->y});
+        lastDragLocation_.reset();
+        if (arranging.canDragItems() && arranging.pasteboardWriterForItem(index)) {
+            arranging.draggingSessionWillBegin();
+        } else {
+            vm().gridMouseUp({center->x + 3, center->y});
+        }
+    } else if (command == QStringLiteral("drag-move")) {
+        expectCount(words, 2);
+        lastDragLocation_ = Point{number(words[1]), number(words[2])};
+        arranging.validateDrop(*lastDragLocation_);
+    } else if (command == QStringLiteral("drag-exit")) {
+        expectCount(words, 0);
+        arranging.dragExitedFolderGrid();
+    } else if (command == QStringLiteral("drop")) {
+        expectCount(words, 0);
+        std::optional<Point> location = lastDragLocation_;
+        if (!location && arranging.draggedItem()) {
+            const auto& items = vm().filteredItems();
+            for (std::size_t i = 0; i < items.size() && !location; ++i) {
+                if (items[i].id() == arranging.draggedItem()->id()) {
+                    location = itemCenter(static_cast<int>(i));
+                }
+            }
+        }
+        const Point at = location.value_or(Point{0, 0});
+        const bool accepted = arranging.acceptDrop(at);
+        arranging.draggingSessionEnded(at, accepted);
+        lastDragLocation_.reset();
+    } else if (command == QStringLiteral("drag-end")) {
+        expectCount(words, 0);
+        arranging.draggingSessionEnded(lastDragLocation_, false);
+        lastDragLocation_.reset();
     }
 }
 
@@ -369,6 +431,12 @@ void Simulator::run(int lineNumber, const QString& line) {
         } else {
             throw ScriptError{QStringLiteral("choose takes open or reveal")};
         }
+    } else if (command == QStringLiteral("drag") || command == QStringLiteral("drag-move") ||
+               command == QStringLiteral("drag-exit") || command == QStringLiteral("drop") ||
+               command == QStringLiteral("drag-end")) {
+        drag(words);
+    } else if (command == QStringLiteral("rename")) {
+        world_.arranging().folderTitleEditingEnded(restOfLine());
     } else if (command == QStringLiteral("print")) {
         expectCount(words, 1);
         print(words[1]);

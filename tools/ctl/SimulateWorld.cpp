@@ -59,6 +59,7 @@ SimulateWorld::SimulateWorld(PrintLine print)
 
 SimulateWorld::~SimulateWorld() {
     windowController_.reset();
+    arranging_.reset();
     controller_.reset();
 }
 
@@ -69,6 +70,7 @@ void SimulateWorld::build() {
     controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace,
                                                            swipes, view, std::move(hooks), print_);
     view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
+    arranging_ = std::make_unique<ArrangingController>(*controller_, scheduler);
     windowController_ =
         std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_, scheduler.main());
     controller_->viewDidLoad();
@@ -80,6 +82,13 @@ LauncherViewController& SimulateWorld::controller() {
         build();
     }
     return *controller_;
+}
+
+ArrangingController& SimulateWorld::arranging() {
+    if (!controller_) {
+        build();
+    }
+    return *arranging_;
 }
 
 MainWindowController& SimulateWorld::windowController() {

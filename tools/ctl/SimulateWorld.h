@@ -7,6 +7,7 @@
 #include "app/ConfigurationManager.h"
 #include "app/LauncherWindow.h"
 #include "app/MainWindowController.h"
+#include "arranging/ArrangingController.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
 #include "launcher/ItemManagerLayoutStore.h"
@@ -93,6 +94,7 @@ public:
     [[nodiscard]] bool isBuilt() const { return controller_ != nullptr; }
     LauncherViewController& controller();
     MainWindowController& windowController();
+    ArrangingController& arranging();
     [[nodiscard]] double nowSeconds() const { return toSeconds(scheduler.mediaTime()); }
 
     void contentWillAppear() override;
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<ActiveApplicationMonitor> monitor_;
     std::unique_ptr<LauncherViewController> controller_;
     std::unique_ptr<MainWindowController> windowController_;
+    std::unique_ptr<ArrangingController> arranging_;
 };
 
 }  // namespace tb::ctl

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "base/Geometry.h"
+#include "base/Lifetime.h"
+#include "base/PendingWork.h"
+#include "launcher/LauncherView.h"
+#include "launcher/LauncherViewController.h"
+#include "model/RudidiveItem.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tb {
+
+// Rearranging the launcher: item drags with their placeholder, reorder timer and edge page
+// turns; folders made by resting one application on another, spring-loaded folders; the open
+// folder with its commits, renaming and leaving it during a drag. Owns the drag, hover and
+// open-folder state; the pages, the shown grid and the store belong to the launcher's view
+// model, which this attaches to for its lifetime. Main thread only; every timer runs on the
+// main queue and dies with this object.
+class ArrangingController final : public LauncherViewController::Arranging {
+public:
+    using Pages = LauncherViewController::Pages;
+
+    static constexpr double kEdgeScrollThreshold = 100;
+    static constexpr Duration kPageScrollDelay = seconds(0.3);
+    static constexpr Duration kNewPageTransition = seconds(0.4);
+    static constexpr Duration kPageTransition = seconds(0.8);
+    static constexpr double kDragUpdateInterval = 1.0 / 30;
+    static constexpr double kDragUpdateIntervalFast = 1.0 / 60;
+    static constexpr Duration kReorderDelay = seconds(0.1);
+    static constexpr Duration kFolderReorderDelay = seconds(0.03);
+    static constexpr Duration kFolderSourceReorderDelay = seconds(0.05);
+    static constexpr Duration kMoveAnimation = seconds(0.18);
+    static constexpr int kAnimatedItemLimit = 59;  // more items than this update the grid directly
+    static constexpr Duration kReloadAfterDrop = seconds(0.5);
+    static constexpr Duration kFolderOpenDelay = seconds(0.5);
+    static constexpr double kFolderHoverMoveThreshold = 10;
+    static constexpr Duration kBubbleGrow = seconds(0.5);
+    static constexpr Duration kBubbleHold = seconds(0.5);
+    static constexpr Duration kBubbleFade = seconds(0.2);
+    static constexpr Duration kBubbleCancelFade = seconds(0.1);
+    static constexpr Duration kFolderExitDelay = seconds(0.5);
+    static constexpr Duration kFolderHoverCooldown = seconds(0.8);
+    static constexpr Duration kChromeFade = seconds(0.3);
+    static constexpr Duration kHeaderInDelay = seconds(0.09);
+    static constexpr Duration kGridInDelay = seconds(0.12);
+    static constexpr Duration kPanelShrinkDelay = seconds(0.06);
+    static constexpr Duration kPanelShrink = seconds(0.18);
+    inline static const QString kPasteboardType = QStringLiteral("com.tilebloom.item");
+
+    enum class HoverReset { unspecified, stillOverTarget, hasLeft };
+    enum class BubblePhase { none, growing, holding, fading };
+
+    ArrangingController(LauncherViewController& launcher, Scheduler& scheduler);
+    ~ArrangingController() override;
+    ArrangingController(const ArrangingController&) = delete;
+    ArrangingController& operator=(const ArrangingController&) = delete;
+
+    // --- the grid's drag source and drop destination (both grids) ------------------------------
+    [[nodiscard]] bool canDragItems() const;
+    // The pasteboard's string for the item at `index` (its id), or none when no drag may start.
+    std::optional<QString> pasteboardWriterForItem(int index);
+    void draggingSessionWillBegin();
+    // A dragging update over the shown grid at `location` (grid coordinates); true = move.
+    bool validateDrop(Point location);
+    // True when the drop was taken.
+    bool acceptDrop(Point location);
+    // `operationMove`: a drop was accepted; `location` in the shown grid's coordinates, none
+    // when the drag ended outside the window.
+    void draggingSessionEnded(std::optional<Point> location, bool operationMove);
+    // The open folder's grid reports that the drag left it.
+    void dragExitedFolderGrid();
+
+    // --- open folder ---------------------------------------------------------------------------
+    void openFolder(const RudidiveItem& folder) override;
+    void closeFolder() override;
+    void refreshOpenFolder() override;
+    void removePlaceholdersForPageChange() override;
+    void commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages);
+    void writeFolderPages(const QString& folderId, const Pages& pages);
+    void renameFolder(const QString& folderId, const QString& title);
+    // The title label's editing ended with this text.
+    void folderTitleEditingEnded(const QString& text);
+    // Escape while editing the title: the label shows the stored name again.
+    void folderTitleEditingCancelled();
+
+    // --- state, for tests and the simulator ----------------------------------------------------
+    [[nodiscard]] const std::optional<RudidiveItem>& draggedItem() const { return draggedItem_; }
+    [[nodiscard]] std::optional<int> dragSourcePageIndex() const { return dragSourcePageIndex_; }
+    [[nodiscard]] int currentHoverIndex() const { return currentHoverIndex_; }
+    [[nodiscard]] bool isDragging() const { return isDragging_; }
+    [[nodiscard]] bool isDragSessionActive() const { return isDragSessionActive_; }
+    [[nodiscard]] bool dragFromMainView() const { return dragFromMainView_; }
+    [[nodiscard]] const std::optional<QString>& originalFolderId() const { return originalFolderId_; }
+    [[nodiscard]] const std::optional<RudidiveItem>& hoveringFolderItem() const { return hoveringFolderItem_; }
+    [[nodiscard]] bool isFolderHoverPending() const { return folderHoverTimer_.isPending(); }
+    [[nodiscard]] BubblePhase bubblePhase() const { return bubblePhase_; }
+    [[nodiscard]] bool isCreationOverlayVisible() const;
+    [[nodiscard]] bool justExitedFolder() const { return justExitedFolder_; }
+    [[nodiscard]] bool isFolderExitPending() const { return folderExitTimer_.isPending(); }
+    [[nodiscard]] const RudidiveItem::List& activeFolderPages() const { return activeFolderPages_; }
+    [[nodiscard]] int folderPresentationToken() const { return folderPresentationToken_; }
+    [[nodiscard]] int insertionIndex(Point location) const;
+
+    static RudidiveItem makePlaceholder();
+    [[nodiscard]] static bool isPlaceholder(const RudidiveItem& item);
+
+private:
+    // drag and drop
+    [[nodiscard]] bool isSearchBlocking() const;
+    [[nodiscard]] bool isFolderShown() const;
+    [[nodiscard]] std::optional<int> itemUnder(Point location) const;
+    [[nodiscard]] Rect frameOfItem(int index) const;
+    [[nodiscard]] double gridWidth() const;
+    [[nodiscard]] double nowSeconds() const;
+    void setDragFlags(bool dragging, bool sessionActive);
+    void checkEdge(double x);
+    void schedulePageScroll(int direction, bool allowNewPage);
+    void pageScrollFired(int direction, bool allowNewPage);
+    void scheduleReorder(int index);
+    void applyPendingReorder();
+    void moveDraggedItemOnPage(int target);
+    void movePlaceholder(int target);
+    void refreshShownGridLater();
+    [[nodiscard]] int dropIndex(Point location) const;
+    void restoreCancelledDrag();
+    void placeDraggedItemOnShownPage(const RudidiveItem& item, std::optional<int> sourcePage);
+    void returnItemToFolder(const RudidiveItem& item, const QString& folderId);
+    void putBackDragFromMainViewIntoFolder();
+    void resetDragState();
+    void cleanPages();
+    void commitPages();
+    void commitRootPages();
+    void reloadShownGrid();
+    void showHiddenSourceCell();
+    void removeDraggedItemElsewhere(int keepPage);
+
+    // folder hover and creation
+    void resetFolderHover(HoverReset mode);
+    [[nodiscard]] bool isPointerOverCreationTarget(Point location) const;
+    [[nodiscard]] bool dropHitsCreationTarget(Point location) const;
+    void updateFolderHover(int index, Point location);
+    void folderHoverFiredOverApplication();
+    void startFolderCreation(const RudidiveItem& target, const RudidiveItem& dragged);
+    void bubbleStep(BubblePhase next);
+    void cancelFolderCreationAnimation();
+    void createFolderAndContinueDrag(const RudidiveItem& target, const RudidiveItem& dragged);
+    void springLoadFolder();
+    void createFolderAtDrop(const RudidiveItem& target, const RudidiveItem& dragged);
+    [[nodiscard]] RudidiveItem makeFolderOf(const RudidiveItem::List& apps) const;
+    void showFolderForDrag(const RudidiveItem& folder, const Pages& folderPages);
+
+    // open folder
+    void leaveFolderView();
+    void presentPanel(std::optional<Rect> source);
+    void dismissPanel(std::optional<Rect> target, std::function<void()> completion);
+    void exitFolderDuringDrag();
+    [[nodiscard]] std::optional<Rect> folderIconRect(const QString& folderId) const;
+    [[nodiscard]] static QString shownTitle(const RudidiveItem& folder);
+    [[nodiscard]] RudidiveItem::List folderPageItems(const QString& folderId, const Pages& pages,
+                                                     bool freshIds) const;
+    void replaceFolderInStore(const QString& folderId, const std::optional<RudidiveItem>& replacement);
+
+    LauncherViewController& vc_;
+    Scheduler& scheduler_;
+
+    // drag
+    std::optional<int> draggedIndex_;
+    std::optional<RudidiveItem> draggedItem_;
+    std::optional<int> dragSourcePageIndex_;
+    int currentHoverIndex_ = -1;
+    bool hasPlaceholder_ = false;
+    bool isDragging_ = false;
+    bool isDragSessionActive_ = false;
+    double lastDragUpdateTime_ = 0;
+    std::optional<int> pendingReorderIndex_;
+    bool dragFromMainView_ = false;
+    std::optional<QString> originalFolderId_;
+    std::optional<Point> lastDragLocation_;
+    PendingWork pageScrollTimer_;
+    PendingWork reorderDelayTimer_;
+    PendingWork reloadAfterDrop_;
+
+    // hover and creation
+    PendingWork folderHoverTimer_;
+    std::optional<RudidiveItem> hoveringFolderItem_;
+    std::optional<Point> folderHoverAnchor_;
+    bool folderHoverDelaySatisfied_ = false;
+    bool justExitedFolder_ = false;
+    BubblePhase bubblePhase_ = BubblePhase::none;
+    int bubbleCell_ = -1;
+    double bubbleStartTime_ = 0;
+    PendingWork folderCreationWork_;
+    std::optional<RudidiveItem> pendingFolderCreationTarget_;
+    std::optional<Rect> pendingFolderCreationTargetFrame_;
+    bool suppressFolderOpenAfterCreation_ = false;
+
+    // open folder
+    RudidiveItem::List activeFolderPages_;
+    int folderPresentationToken_ = 0;
+    int animationToken_ = 0;
+    PendingWork folderExitTimer_;
+    PendingWork folderHoverCooldownTimer_;
+
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace tb
