@@ -111,6 +111,7 @@ std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
 
 void ArrangingController::draggingSessionWillBegin() {
     setDragFlags(true, true);
+    ++dragSession_;
     vc_.gridDragSessionStarted();
     currentHoverIndex_ =
         draggedIndex_ && *draggedIndex_ < static_cast<int>(vc_.filteredItems_.size()) ? *draggedIndex_ : -1;

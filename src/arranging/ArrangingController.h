@@ -179,6 +179,7 @@ private:
     bool dragFromMainView_ = false;
     std::optional<QString> originalFolderId_;
     std::optional<Point> lastDragLocation_;
+    int dragSession_ = 0;  // counts drag sessions; late steps of an earlier drag do nothing
     PendingWork pageScrollTimer_;
     PendingWork reorderDelayTimer_;
     PendingWork reloadAfterDrop_;

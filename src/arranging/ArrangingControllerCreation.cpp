@@ -171,11 +171,11 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
             vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::fade, kBubbleFade);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
-            scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged] {
+            scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged, session = dragSession_] {
                 if (bubblePhase_ == BubblePhase::fading) {
                     bubblePhase_ = BubblePhase::none;
                 }
-                if (!suppressFolderOpenAfterCreation_) {
+                if (session == dragSession_ && !suppressFolderOpenAfterCreation_) {
                     createFolderAndContinueDrag(target, dragged);
                 }
             }));
@@ -222,10 +222,11 @@ void ArrangingController::createFolderAndContinueDrag(const RudidiveItem& target
         draggedItem_ = dragged;
         dragSourcePageIndex_ = vc_.currentPageIndex_;
     }
+    // The carried item leaves the root pages wherever it is: a layout change during the drag
+    // may have moved it off its source page.
     auto& pages = vc_.pages_;
-    const int s = dragSourcePageIndex_.value_or(-1);
-    if (s >= 0 && s < static_cast<int>(pages.size())) {
-        removeFirstId(pages[static_cast<std::size_t>(s)], dragged.id());
+    for (auto& page : pages) {
+        removeAllIds(page, dragged.id());
     }
     const int current = vc_.currentPageIndex_;
     // The target leaves wherever it is (a layout change may have moved it off the shown page).
@@ -291,9 +292,8 @@ void ArrangingController::springLoadFolder() {
         resetFolderHover(HoverReset::unspecified);
         return;
     }
-    const int s = dragSourcePageIndex_.value_or(-1);
-    if (s >= 0 && s < static_cast<int>(vc_.pages_.size())) {
-        removeFirstId(vc_.pages_[static_cast<std::size_t>(s)], draggedItem_->id());
+    for (auto& page : vc_.pages_) {
+        removeAllIds(page, draggedItem_->id());
     }
     commitPages();
     if (!originalFolderId_) {

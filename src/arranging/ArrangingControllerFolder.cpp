@@ -361,9 +361,8 @@ void ArrangingController::exitFolderDuringDrag() {
     if (!isFolderShown() || !draggedItem_) {
         return;
     }
-    const int s = dragSourcePageIndex_.value_or(-1);
-    if (s >= 0 && s < static_cast<int>(vc_.pages_.size())) {
-        removeFirstId(vc_.pages_[static_cast<std::size_t>(s)], draggedItem_->id());
+    for (auto& page : vc_.pages_) {
+        removeAllIds(page, draggedItem_->id());
     }
     justExitedFolder_ = true;
     folderHoverCooldownTimer_.schedule(scheduler_.main(), kFolderHoverCooldown,

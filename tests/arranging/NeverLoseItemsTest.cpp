@@ -1,0 +1,288 @@
+// Random sequences of drags, drops, cancels, folder visits, renames and layout changes arriving
+// mid-drag, in virtual time. After every step the stored layout holds no placeholder, empty page,
+// empty folder, nested folder or duplicate; whenever no drag is in progress, and after each
+// sequence settles, every application that was in the layout is in it exactly once.
+//
+// CI runs a fixed set of seeds. TILEBLOOM_ARRANGING_SEEDS=N runs seeds 0 … N − 1;
+// TILEBLOOM_ARRANGING_SEED=S runs only seed S (a failure prints the seed to use).
+
+#include "ArrangingTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <set>
+
+namespace tb::test {
+namespace {
+
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : engine_(seed) {}
+    int below(int bound) { return bound <= 0 ? 0 : static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
+    bool chance(int percent) { return below(100) < percent; }
+    double between(double low, double high) { return low + (high - low) * (engine_() % 10001) / 10000.0; }
+
+private:
+    std::mt19937 engine_;
+};
+
+// A layout of one to three pages of applications and folders (one to four applications each).
+RudidiveItem::List randomLayout(Random& random, std::set<QString>* apps) {
+    RudidiveItem::List roots;
+    int next = 0;
+    const int pageCount = 1 + random.below(3);
+    for (int p = 0; p < pageCount; ++p) {
+        RudidiveItem::List items;
+        const int count = 1 + random.below(p == 0 ? 14 : 37);
+        for (int i = 0; i < count; ++i) {
+            if (random.chance(20)) {
+                const QString folderId = QStringLiteral("f%1").arg(next++);
+                RudidiveItem::List inner;
+                const int members = 1 + random.below(4);
+                for (int m = 0; m < members; ++m) {
+                    const QString id = QStringLiteral("a%1").arg(next++);
+                    apps->insert(id);
+                    inner.push_back(app(id));
+                }
+                const bool titled = random.chance(70);
+                items.push_back(RudidiveItem::makeFolder(
+                    folderId, titled ? std::optional<QString>(QStringLiteral("F") + folderId) : std::nullopt,
+                    {page(folderId + QStringLiteral("-p"), inner)}));
+            } else {
+                const QString id = QStringLiteral("a%1").arg(next++);
+                apps->insert(id);
+                items.push_back(app(id));
+            }
+        }
+        roots.push_back(RudidiveItem::makePage(QStringLiteral("page-%1").arg(p), std::nullopt, items));
+    }
+    return roots;
+}
+
+// Another arrangement of the same applications, as a rescan or another window might write:
+// one item moves to another root page, or two root pages swap.
+RudidiveItem::List shuffledLayout(Random& random, RudidiveItem::List roots) {
+    if (roots.empty()) {
+        return roots;
+    }
+    if (roots.size() >= 2 && random.chance(30)) {
+        const int a = random.below(static_cast<int>(roots.size()));
+        const int b = random.below(static_cast<int>(roots.size()));
+        std::swap(roots[static_cast<std::size_t>(a)], roots[static_cast<std::size_t>(b)]);
+        return roots;
+    }
+    const int from = random.below(static_cast<int>(roots.size()));
+    const int to = random.below(static_cast<int>(roots.size()));
+    RudidiveItem::List source = roots[static_cast<std::size_t>(from)].children();
+    if (source.size() < 2) {
+        return roots;
+    }
+    const int index = random.below(static_cast<int>(source.size()));
+    const RudidiveItem moved = source[static_cast<std::size_t>(index)];
+    source.erase(source.begin() + index);
+    roots[static_cast<std::size_t>(from)] = roots[static_cast<std::size_t>(from)].withChildren(source);
+    RudidiveItem::List target = roots[static_cast<std::size_t>(to)].children();
+    target.insert(target.begin() + random.below(static_cast<int>(target.size()) + 1), moved);
+    roots[static_cast<std::size_t>(to)] = roots[static_cast<std::size_t>(to)].withChildren(target);
+    return roots;
+}
+
+// A pointer position that matters to the rules: an item's middle or edge, a gap, the edges of
+// the grid, the insets, or anywhere.
+Point randomPoint(Random& random, const ArrangingTestWorld& world) {
+    const int count = static_cast<int>(world.vm->filteredItems().size());
+    const double width = world.vm->shownGridFrame().size.width;
+    const double height = world.vm->shownGridFrame().size.height;
+    switch (random.below(7)) {
+    case 0:
+    case 1:
+        if (count > 0) {
+            const Point c = world.centre(random.below(count));
+            return {c.x + random.between(-4, 4), c.y + random.between(-4, 4)};
+        }
+        [[fallthrough]];
+    case 2:
+        if (count > 0) {
+            return world.gapAfter(random.below(count));
+        }
+        [[fallthrough]];
+    case 3:
+        return {random.between(0, 60), random.between(0, height)};
+    case 4:
+        return {width - random.between(0, 60), random.between(0, height)};
+    case 5:
+        if (count > 0) {
+            const Rect frame = world.geometry().frameOfItem(random.below(count));
+            return {frame.minX() + random.between(0, 12), frame.midY()};
+        }
+        [[fallthrough]];
+    default:
+        return {random.between(-20, width + 20), random.between(-20, height + 20)};
+    }
+}
+
+struct RunFigures {
+    long sequences = 0;
+    long operations = 0;
+    long dragStepsInFolder = 0;  // steps of a drag with a folder open
+    long foldersMade = 0;
+};
+
+// Runs one sequence; the fault found, or an empty string.
+QString runSequence(std::uint32_t seed, RunFigures& figures) {
+    Random random(seed);
+    std::set<QString> apps;
+    ArrangingTestWorld world(randomLayout(random, &apps));
+    world.start();
+    ArrangingController& arranging = *world.arranging;
+
+    const auto check = [&](int step, const char* what) -> QString {
+        std::map<QString, int> counts;
+        const QString fault = layoutFault(world.store.roots, &counts);
+        if (!fault.isEmpty()) {
+            return QStringLiteral("step %1 (%2): %3").arg(step).arg(QLatin1String(what), fault);
+        }
+        const bool dragInProgress = arranging.draggedItem() || arranging.isDragSessionActive();
+        if (!dragInProgress) {
+            for (const QString& id : apps) {
+                if (counts[id] != 1) {
+                    return QStringLiteral("step %1 (%2): %3 is missing").arg(step).arg(QLatin1String(what), id);
+                }
+            }
+        }
+        return {};
+    };
+
+    std::set<QString> made;
+    const int steps = 20 + random.below(60);
+    for (int step = 0; step < steps; ++step) {
+        ++figures.operations;
+        const char* what = "";
+        const bool dragging = arranging.isDragSessionActive();
+        const int choice = random.below(100);
+        if (!dragging && choice < 30) {
+            what = "drag";
+            const int count = static_cast<int>(world.vm->filteredItems().size());
+            if (count > 0) {
+                world.beginDrag(random.below(count));
+            }
+        } else if (dragging && choice < 55) {
+            what = "move";
+            world.moveTo(randomPoint(random, world));
+            if (random.chance(40)) {
+                world.restAt(*world.lastDragPoint, random.between(0.05, 1.6));
+            }
+        } else if (dragging && choice < 65) {
+            what = "drop";
+            world.drop();
+        } else if (dragging && choice < 70) {
+            what = "end outside";
+            world.endOutside();
+        } else if (dragging && choice < 75) {
+            what = "leave folder";
+            arranging.dragExitedFolderGrid();
+        } else if (choice < 82) {
+            what = "wait";
+            world.advance(random.between(0.01, 1.2));
+        } else if (choice < 86) {
+            what = "layout change";
+            world.store.setRootPages(shuffledLayout(random, world.store.roots));
+            world.scheduler.runReady();
+        } else if (choice < 90) {
+            what = "open folder";
+            const auto& items = world.vm->filteredItems();
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (items[i].content().isFolder()) {
+                    world.vm->activateItem(static_cast<int>(i), random.chance(50));
+                    break;
+                }
+            }
+            world.scheduler.runReady();
+        } else if (choice < 93) {
+            what = "close folder";
+            world.vm->closeFolder();
+            world.scheduler.runReady();
+        } else if (choice < 96) {
+            what = "rename";
+            static const char* const names[] = {"  ", "Games", " Work \n", "", "Tools"};
+            arranging.folderTitleEditingEnded(QString::fromUtf8(names[random.below(5)]));
+        } else {
+            what = "page";
+            world.vm->goToPage(random.below(4));
+            world.scheduler.runReady();
+        }
+        if (std::getenv("TILEBLOOM_ARRANGING_TRACE")) {
+            std::cerr << step << " " << what << " folder=" << (world.vm->isShowingFolder() ? "yes" : "no")
+                      << " page=" << world.vm->currentPageIndex() << " shown=[" << ids(world.vm->filteredItems()).join(' ').toStdString()
+                      << "] dragged=" << (arranging.draggedItem() ? arranging.draggedItem()->id().toStdString() : "-")
+                      << " source=" << arranging.dragSourcePageIndex().value_or(-99)
+                      << " store=" << world.rootPageIds().join(" | ").toStdString() << "\n";
+        }
+        if (arranging.isDragSessionActive() && world.vm->isShowingFolder()) {
+            ++figures.dragStepsInFolder;
+        }
+        for (const auto& root : world.store.roots) {
+            for (const auto& item : root.children()) {
+                if (item.content().isFolder() && !item.id().startsWith(QLatin1Char('f')) && made.insert(item.id()).second) {
+                    ++figures.foldersMade;
+                }
+            }
+        }
+        if (const QString fault = check(step, what); !fault.isEmpty()) {
+            return fault;
+        }
+    }
+    // Settle: the drag ends outside, the folder closes, every timer runs out.
+    if (arranging.isDragSessionActive() || arranging.draggedItem()) {
+        world.endOutside();
+    }
+    world.advance(2);
+    world.vm->closeFolder();
+    world.advance(2);
+    ++figures.sequences;
+    return check(steps, "settled");
+}
+
+std::vector<std::uint32_t> seedsToRun() {
+    if (const char* one = std::getenv("TILEBLOOM_ARRANGING_SEED")) {
+        return {static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10))};
+    }
+    long count = 20000;
+    if (const char* many = std::getenv("TILEBLOOM_ARRANGING_SEEDS")) {
+        count = std::max(1L, std::strtol(many, nullptr, 10));
+    }
+    std::vector<std::uint32_t> seeds;
+    for (long i = 0; i < count; ++i) {
+        seeds.push_back(static_cast<std::uint32_t>(i));
+    }
+    return seeds;
+}
+
+TEST(NeverLoseItems, RandomRearrangingKeepsEveryApplicationExactlyOnce) {
+    RunFigures figures;
+    int failures = 0;
+    for (const std::uint32_t seed : seedsToRun()) {
+        const QString fault = runSequence(seed, figures);
+        if (!fault.isEmpty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << ": " << fault.toStdString()
+                          << " (reproduce with TILEBLOOM_ARRANGING_SEED=" << seed << ")";
+            if (failures >= 5) {
+                break;
+            }
+        }
+    }
+    std::cout << "[ figures  ] " << figures.sequences << " sequences, " << figures.operations << " operations, "
+              << figures.dragStepsInFolder << " drag steps in an open folder, " << figures.foldersMade
+              << " folders made\n";
+    RecordProperty("sequences", static_cast<int>(figures.sequences));
+    RecordProperty("operations", static_cast<int>(figures.operations));
+    EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace tb::test
