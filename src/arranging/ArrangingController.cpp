@@ -222,6 +222,9 @@ void ArrangingController::scheduleReorder(int index) {
     if (index == currentHoverIndex_) {
         return;
     }
+    if (index == pendingReorderIndex_ && reorderDelayTimer_.isPending()) {
+        return;  // a pointer resting on the same spot keeps its reorder coming
+    }
     pendingReorderIndex_ = index;
     Duration delay = kReorderDelay;
     if (isFolderShown()) {
