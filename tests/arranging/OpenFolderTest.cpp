@@ -1,0 +1,168 @@
+#include "ArrangingTestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace tb::test {
+namespace {
+
+RudidiveItem::List layout(std::optional<QString> title = QStringLiteral("Tools")) {
+    return {page(QStringLiteral("p0"), {app(QStringLiteral("a0")),
+                                        RudidiveItem::makeFolder(QStringLiteral("f"), title,
+                                                                 {page(QStringLiteral("fp"), apps(QStringLiteral("x"), 3))}),
+                                        app(QStringLiteral("a1"))})};
+}
+
+const RudidiveItem* storedFolder(const ArrangingTestWorld& world) {
+    for (const auto& root : world.store.roots) {
+        for (const auto& item : root.children()) {
+            if (item.id() == QStringLiteral("f")) {
+                return &item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST(OpenFolder, AClickOpensAfterTheTapDelayAndReturnAtOnce) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, false);
+    world.advance(0.11);
+    EXPECT_FALSE(vm.isShowingFolder());
+    world.advance(0.02);
+    EXPECT_TRUE(vm.isShowingFolder());
+    EXPECT_EQ(world.shownIds(), (QStringList{"x0", "x1", "x2"}));
+    vm.closeFolder();
+    world.advance(1);
+    EXPECT_FALSE(vm.isShowingFolder());
+    vm.selectItem(1);
+    vm.focusGrid();
+    world.key(KeyEvent::Key::returnKey);
+    EXPECT_TRUE(vm.isShowingFolder());
+}
+
+TEST(OpenFolder, ADragStartingWithinTheTapDelayCancelsTheOpening) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, false);
+    ASSERT_TRUE(world.beginDrag(1));
+    world.advance(0.3);
+    EXPECT_FALSE(vm.isShowingFolder());
+}
+
+TEST(OpenFolder, ClosingBeforeTheHeaderAndGridStepsVoidsThem) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    world.view.log.clear();
+    vm.closeFolder();
+    world.advance(1);
+    EXPECT_FALSE(world.view.log.contains(QStringLiteral("panel header in")));
+    EXPECT_FALSE(world.view.log.contains(QStringLiteral("panel grid in")));
+    // The folder's icon is on the shown page: the panel shrinks into it and it is selected.
+    EXPECT_TRUE(world.view.log.contains(QStringLiteral("panel dismiss into icon")));
+    EXPECT_EQ(vm.selectedIndex(), 1);
+
+    vm.activateItem(1, true);
+    world.advance(1);
+    EXPECT_TRUE(world.view.log.contains(QStringLiteral("panel header in")));
+    EXPECT_TRUE(world.view.log.contains(QStringLiteral("panel grid in")));
+}
+
+TEST(OpenFolder, RenamingTrimsTheNameAndRefusesBlankNames) {
+    const struct {
+        std::optional<QString> stored;
+        const char* typed;
+        std::optional<QString> expectedStored;
+        const char* expectedShown;
+    } cases[] = {
+        {QStringLiteral("Tools"), " Work \n", QStringLiteral("Work"), "Tools"},  // the label keeps what was typed
+        {QStringLiteral("Tools"), "   ", QStringLiteral("Tools"), "Tools"},
+        {std::nullopt, "  ", std::nullopt, "Folder"},
+        {std::nullopt, "", std::nullopt, "Folder"},
+    };
+    for (const auto& c : cases) {
+        ArrangingTestWorld world(layout(c.stored));
+        auto& vm = world.start();
+        vm.activateItem(1, true);
+        world.view.folderTitle = QString::fromUtf8(c.typed);
+        world.arranging->folderTitleEditingEnded(QString::fromUtf8(c.typed));
+        world.advance(1);
+        ASSERT_TRUE(storedFolder(world));
+        EXPECT_EQ(storedFolder(world)->title(), c.expectedStored) << c.typed;
+        if (!c.expectedStored || c.expectedStored == c.stored) {
+            EXPECT_EQ(world.view.folderTitle, QString::fromUtf8(c.expectedShown)) << c.typed;
+        }
+        EXPECT_EQ(vm.isShowingFolder(), true);
+    }
+}
+
+TEST(OpenFolder, EscapeWhileEditingRestoresTheName) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    world.view.folderTitle = QStringLiteral("Half typed");
+    world.arranging->folderTitleEditingCancelled();
+    EXPECT_EQ(world.view.folderTitle, QStringLiteral("Tools"));
+    EXPECT_EQ(vm.firstResponder(), LauncherViewController::Responder::grid);
+    EXPECT_EQ(storedFolder(world)->title(), QStringLiteral("Tools"));
+}
+
+TEST(OpenFolder, DraggingOutForHalfASecondClosesTheFolderWhichKeepsTheRest) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    ASSERT_TRUE(world.beginDrag(1));
+    world.arranging->dragExitedFolderGrid();
+    world.advance(0.45);
+    EXPECT_TRUE(vm.isShowingFolder());
+    // Back over the folder grid stops the exit; leaving again starts it over.
+    world.moveTo(world.centre(0));
+    world.arranging->dragExitedFolderGrid();
+    world.advance(0.51);
+    ASSERT_FALSE(vm.isShowingFolder());
+    EXPECT_EQ(world.arranging->dragSourcePageIndex(), -1);
+    EXPECT_EQ(ids(storedFolder(world)->children().front().children()), (QStringList{"x0", "x2"}));
+    // For 0.8 s no hover over items starts anything.
+    EXPECT_TRUE(world.arranging->justExitedFolder());
+    world.restAt(world.centre(0), 0.7);
+    EXPECT_FALSE(world.arranging->isFolderHoverPending());
+    EXPECT_EQ(world.arranging->bubblePhase(), ArrangingController::BubblePhase::none);
+    world.advance(0.2);
+    EXPECT_FALSE(world.arranging->justExitedFolder());
+    world.restAt(world.gapAfter(2), 0.2);
+    EXPECT_TRUE(world.drop());
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 f a1 x1"}));
+}
+
+TEST(OpenFolder, DraggingTheLastApplicationOutRemovesTheFolder) {
+    ArrangingTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("a0")), folder(QStringLiteral("f"), QStringLiteral("F"), {app(QStringLiteral("x"))})})});
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    ASSERT_TRUE(world.beginDrag(0));
+    world.arranging->dragExitedFolderGrid();
+    world.advance(0.6);
+    EXPECT_FALSE(storedFolder(world));
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0"}));
+    // Released outside: the item comes back to the shown page rather than to a folder that is gone.
+    world.endOutside();
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 x"}));
+}
+
+TEST(OpenFolder, ADropInsideIsWrittenAndAFolderRemovedFromTheStoreCloses) {
+    ArrangingTestWorld world(layout());
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    ASSERT_TRUE(world.beginDrag(0));
+    world.restAt(world.gapAfter(2), 0.1);
+    EXPECT_TRUE(world.drop());
+    EXPECT_TRUE(vm.isShowingFolder());
+    EXPECT_EQ(ids(storedFolder(world)->children().front().children()), (QStringList{"x1", "x2", "x0"}));
+    EXPECT_EQ(storedFolder(world)->children().front().id(), QStringLiteral("fp"));
+    world.store.setRootPages({page(QStringLiteral("p0"), {app(QStringLiteral("a0"))})});
+    world.advance(0.3);
+    EXPECT_FALSE(vm.isShowingFolder());
+}
+
+}  // namespace
+}  // namespace tb::test
