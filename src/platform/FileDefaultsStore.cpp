@@ -104,14 +104,7 @@ void FileDefaultsStore::setValues(const QVariantMap& values) {
 }
 
 Subscription FileDefaultsStore::observeExternalChanges(std::function<void()> observer) {
-    const int id = nextObserverId_++;
-    observers_->emplace_back(id, std::move(observer));
-    std::weak_ptr weakObservers = observers_;
-    return Subscription([weakObservers, id] {
-        if (auto observers = weakObservers.lock()) {
-            std::erase_if(*observers, [id](const auto& entry) { return entry.first == id; });
-        }
-    });
+    return externalChanges_.connect([observer = std::move(observer)] { observer(); });
 }
 
 void FileDefaultsStore::startWatching() {
@@ -158,9 +151,7 @@ bool FileDefaultsStore::reloadIfChanged() {
         return false;
     }
     values_ = std::move(decoded).value();
-    for (const auto& entry : std::vector(*observers_)) {
-        entry.second();
-    }
+    externalChanges_.notify();
     return true;
 }
 

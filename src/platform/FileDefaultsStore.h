@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "platform/DefaultsStore.h"
 
 #include <QByteArray>
@@ -50,9 +51,7 @@ private:
     QByteArray lastKnownBytes_;  // the file's content as last read or written by us
     bool isCorrupt_ = false;
     std::unique_ptr<QFileSystemWatcher> watcher_;
-    std::shared_ptr<std::vector<std::pair<int, std::function<void()>>>> observers_ =
-        std::make_shared<std::vector<std::pair<int, std::function<void()>>>>();
-    int nextObserverId_ = 0;
+    Signal<> externalChanges_;
 };
 
 }  // namespace tb

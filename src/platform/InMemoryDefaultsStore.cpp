@@ -10,23 +10,14 @@ void InMemoryDefaultsStore::setValues(const QVariantMap& values) {
 }
 
 Subscription InMemoryDefaultsStore::observeExternalChanges(std::function<void()> observer) {
-    const int id = nextObserverId_++;
-    observers_->emplace_back(id, std::move(observer));
-    std::weak_ptr weakObservers = observers_;
-    return Subscription([weakObservers, id] {
-        if (auto observers = weakObservers.lock()) {
-            std::erase_if(*observers, [id](const auto& entry) { return entry.first == id; });
-        }
-    });
+    return externalChanges_.connect([observer = std::move(observer)] { observer(); });
 }
 
 void InMemoryDefaultsStore::changeExternally(const QVariantMap& values) {
     for (auto it = values.begin(); it != values.end(); ++it) {
         values_.insert(it.key(), it.value());
     }
-    for (const auto& entry : std::vector(*observers_)) {
-        entry.second();
-    }
+    externalChanges_.notify();
 }
 
 }  // namespace tb

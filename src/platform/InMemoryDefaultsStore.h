@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "platform/DefaultsStore.h"
 
 #include <memory>
@@ -29,9 +30,7 @@ public:
 private:
     QVariantMap values_;
     std::vector<QStringList> writes_;
-    std::shared_ptr<std::vector<std::pair<int, std::function<void()>>>> observers_ =
-        std::make_shared<std::vector<std::pair<int, std::function<void()>>>>();
-    int nextObserverId_ = 0;
+    Signal<> externalChanges_;
 };
 
 }  // namespace tb
