@@ -328,6 +328,14 @@ void ArrangingController::removePlaceholdersForPageChange() {
     vc_.view_.reloadGrid(items);
 }
 
+void ArrangingController::rootPagesReloaded() {
+    // The shown page came back in the stored order, without a placeholder: the next drag
+    // update puts the dragged item (or its placeholder) under the pointer again.
+    currentHoverIndex_ = -1;
+    hasPlaceholder_ = false;
+    showHiddenSourceCell();
+}
+
 // --- drop --------------------------------------------------------------------------------------
 
 int ArrangingController::dropIndex(Point location) const {

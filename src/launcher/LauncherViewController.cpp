@@ -540,6 +540,9 @@ void LauncherViewController::handleRootPagesDidChange() {
             refreshOpenFolder();
         } else {
             reloadPages(currentPageIndex_, false);
+            if (arranging_) {
+                arranging_->rootPagesReloaded();
+            }
         }
     }));
 }

@@ -47,6 +47,8 @@ public:
         virtual void refreshOpenFolder() = 0;
         // The displayed page is about to change: an item drag's placeholder goes.
         virtual void removePlaceholdersForPageChange() = 0;
+        // The main grid's pages were rebuilt from the layout store (a drag may be in progress).
+        virtual void rootPagesReloaded() = 0;
     };
 
     using Pages = std::vector<RudidiveItem::List>;

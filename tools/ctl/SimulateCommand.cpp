@@ -225,10 +225,9 @@ void Simulator::drag(const QStringList& words) {
         vm().gridMouseDown(*center);
         vm().gridMouseDragged({center->x + 3, center->y});
         lastDragLocation_.reset();
+        // No drag while searching: the press stays the grid's, and nothing is released here.
         if (arranging.canDragItems() && arranging.pasteboardWriterForItem(index)) {
             arranging.draggingSessionWillBegin();
-        } else {
-            vm().gridMouseUp({center->x + 3, center->y});
         }
     } else if (command == QStringLiteral("drag-move")) {
         expectCount(words, 2);
