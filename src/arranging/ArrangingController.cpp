@@ -183,8 +183,8 @@ void ArrangingController::schedulePageScroll(int direction, bool allowNewPage) {
         return;  // the first direction wins until the timer fires or stops
     }
     pageScrollTimer_.schedule(scheduler_.main(), kPageScrollDelay, lifetime_.guard([this, direction, allowNewPage] {
-                                  pageScrollFired(direction, allowNewPage);
-                              }));
+        pageScrollFired(direction, allowNewPage);
+    }));
 }
 
 void ArrangingController::pageScrollFired(int direction, bool allowNewPage) {

@@ -160,8 +160,7 @@ private:
     void exitFolderDuringDrag();
     [[nodiscard]] std::optional<Rect> folderIconRect(const QString& folderId) const;
     [[nodiscard]] static QString shownTitle(const RudidiveItem& folder);
-    [[nodiscard]] RudidiveItem::List folderPageItems(const QString& folderId, const Pages& pages,
-                                                     bool freshIds) const;
+    [[nodiscard]] RudidiveItem::List folderPageItems(const QString& folderId, const Pages& pages, bool freshIds) const;
     void replaceFolderInStore(const QString& folderId, const std::optional<RudidiveItem>& replacement);
 
     LauncherViewController& vc_;

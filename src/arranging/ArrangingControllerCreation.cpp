@@ -126,12 +126,12 @@ void ArrangingController::updateFolderHover(int index, Point location) {
     hoveringFolderItem_ = target;
     const bool overFolder = target.content().isFolder();
     folderHoverTimer_.schedule(scheduler_.main(), kFolderOpenDelay, lifetime_.guard([this, overFolder] {
-                                   if (overFolder) {
-                                       springLoadFolder();
-                                   } else {
-                                       folderHoverFiredOverApplication();
-                                   }
-                               }));
+        if (overFolder) {
+            springLoadFolder();
+        } else {
+            folderHoverFiredOverApplication();
+        }
+    }));
 }
 
 void ArrangingController::folderHoverFiredOverApplication() {
@@ -323,7 +323,8 @@ void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const R
     int g = -1;
     int k = -1;
     const int current = vc_.currentPageIndex_;
-    if (current < static_cast<int>(pages.size()) && indexOfId(pages[static_cast<std::size_t>(current)], target.id()) >= 0) {
+    if (current < static_cast<int>(pages.size()) &&
+        indexOfId(pages[static_cast<std::size_t>(current)], target.id()) >= 0) {
         g = current;
     } else {
         for (std::size_t p = 0; p < pages.size() && g < 0; ++p) {

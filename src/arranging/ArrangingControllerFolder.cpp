@@ -352,9 +352,9 @@ void ArrangingController::dragExitedFolderGrid() {
         return;
     }
     folderExitTimer_.schedule(scheduler_.main(), kFolderExitDelay, lifetime_.guard([this] {
-                                  exitFolderDuringDrag();
-                                  resetFolderHover(HoverReset::unspecified);
-                              }));
+        exitFolderDuringDrag();
+        resetFolderHover(HoverReset::unspecified);
+    }));
 }
 
 void ArrangingController::exitFolderDuringDrag() {

@@ -6,7 +6,8 @@ namespace tb::test {
 namespace {
 
 RudidiveItem::List twoPages() {
-    return {page(QStringLiteral("p0"), apps(QStringLiteral("a"), 6)), page(QStringLiteral("p1"), apps(QStringLiteral("b"), 3))};
+    return {page(QStringLiteral("p0"), apps(QStringLiteral("a"), 6)),
+            page(QStringLiteral("p1"), apps(QStringLiteral("b"), 3))};
 }
 
 TEST(ItemDrag, SearchTextBlocksDragsButBlankTextDoesNot) {
@@ -131,9 +132,10 @@ TEST(ItemDrag, ReleasingOutsideKeepsThePlaceholderPositionOnAnotherPageAndTheOld
 }
 
 TEST(ItemDrag, FoldersNeitherGoOverFoldersNorIntoAnOpenFolder) {
-    ArrangingTestWorld world({page(QStringLiteral("p0"), {folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 2)),
-                                                          folder(QStringLiteral("g"), QStringLiteral("G"), apps(QStringLiteral("y"), 1)),
-                                                          app(QStringLiteral("a"))})});
+    ArrangingTestWorld world(
+        {page(QStringLiteral("p0"), {folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 2)),
+                                     folder(QStringLiteral("g"), QStringLiteral("G"), apps(QStringLiteral("y"), 1)),
+                                     app(QStringLiteral("a"))})});
     world.start();
     ASSERT_TRUE(world.beginDrag(0));
     EXPECT_FALSE(world.moveTo(world.centre(1)));

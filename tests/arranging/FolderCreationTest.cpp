@@ -8,9 +8,10 @@ namespace {
 using Phase = ArrangingController::BubblePhase;
 
 RudidiveItem::List layout() {
-    return {page(QStringLiteral("p0"), {app(QStringLiteral("a0")), app(QStringLiteral("a1")), app(QStringLiteral("a2")),
-                                        folder(QStringLiteral("f"), QStringLiteral("Tools"), apps(QStringLiteral("x"), 2)),
-                                        app(QStringLiteral("a3"))})};
+    return {
+        page(QStringLiteral("p0"), {app(QStringLiteral("a0")), app(QStringLiteral("a1")), app(QStringLiteral("a2")),
+                                    folder(QStringLiteral("f"), QStringLiteral("Tools"), apps(QStringLiteral("x"), 2)),
+                                    app(QStringLiteral("a3"))})};
 }
 
 std::optional<RudidiveItem> storedItem(const ArrangingTestWorld& world, int index) {
@@ -132,9 +133,10 @@ TEST(FolderCreation, HoveringOverAFolderOpensItForTheDragAndAnUndroppedItemStays
 }
 
 TEST(FolderCreation, AFolderWithoutTitleOpensAsFolder) {
-    ArrangingTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("a")),
-                                                          RudidiveItem::makeFolder(QStringLiteral("f"), std::nullopt,
-                                                                                   {page(QStringLiteral("fp"), {app(QStringLiteral("x"))})})})});
+    ArrangingTestWorld world({page(
+        QStringLiteral("p0"), {app(QStringLiteral("a")),
+                               RudidiveItem::makeFolder(QStringLiteral("f"), std::nullopt,
+                                                        {page(QStringLiteral("fp"), {app(QStringLiteral("x"))})})})});
     world.start();
     ASSERT_TRUE(world.beginDrag(0));
     world.restAt(world.centre(1), 0.55);

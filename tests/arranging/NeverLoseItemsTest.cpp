@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -98,30 +99,30 @@ Point randomPoint(Random& random, const ArrangingTestWorld& world) {
     const double width = world.vm->shownGridFrame().size.width;
     const double height = world.vm->shownGridFrame().size.height;
     switch (random.below(7)) {
-    case 0:
-    case 1:
-        if (count > 0) {
-            const Point c = world.centre(random.below(count));
-            return {c.x + random.between(-4, 4), c.y + random.between(-4, 4)};
-        }
-        [[fallthrough]];
-    case 2:
-        if (count > 0) {
-            return world.gapAfter(random.below(count));
-        }
-        [[fallthrough]];
-    case 3:
-        return {random.between(0, 60), random.between(0, height)};
-    case 4:
-        return {width - random.between(0, 60), random.between(0, height)};
-    case 5:
-        if (count > 0) {
-            const Rect frame = world.geometry().frameOfItem(random.below(count));
-            return {frame.minX() + random.between(0, 12), frame.midY()};
-        }
-        [[fallthrough]];
-    default:
-        return {random.between(-20, width + 20), random.between(-20, height + 20)};
+        case 0:
+        case 1:
+            if (count > 0) {
+                const Point c = world.centre(random.below(count));
+                return {c.x + random.between(-4, 4), c.y + random.between(-4, 4)};
+            }
+            [[fallthrough]];
+        case 2:
+            if (count > 0) {
+                return world.gapAfter(random.below(count));
+            }
+            [[fallthrough]];
+        case 3:
+            return {random.between(0, 60), random.between(0, height)};
+        case 4:
+            return {width - random.between(0, 60), random.between(0, height)};
+        case 5:
+            if (count > 0) {
+                const Rect frame = world.geometry().frameOfItem(random.below(count));
+                return {frame.minX() + random.between(0, 12), frame.midY()};
+            }
+            [[fallthrough]];
+        default:
+            return {random.between(-20, width + 20), random.between(-20, height + 20)};
     }
 }
 
@@ -147,6 +148,16 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
             return QStringLiteral("step %1 (%2): %3").arg(step).arg(QLatin1String(what), fault);
         }
         const bool dragInProgress = arranging.draggedItem() || arranging.isDragSessionActive();
+        const auto& shown = world.vm->filteredItems();
+        const auto placeholders = std::count_if(shown.begin(), shown.end(), [](const RudidiveItem& item) {
+            return item.id() == QStringLiteral("placeholder");
+        });
+        if (placeholders > (dragInProgress ? 1 : 0)) {
+            return QStringLiteral("step %1 (%2): %3 placeholders shown")
+                .arg(step)
+                .arg(QLatin1String(what))
+                .arg(placeholders);
+        }
         if (!dragInProgress) {
             for (const QString& id : apps) {
                 if (counts[id] != 1) {
@@ -217,7 +228,8 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         }
         if (std::getenv("TILEBLOOM_ARRANGING_TRACE")) {
             std::cerr << step << " " << what << " folder=" << (world.vm->isShowingFolder() ? "yes" : "no")
-                      << " page=" << world.vm->currentPageIndex() << " shown=[" << ids(world.vm->filteredItems()).join(' ').toStdString()
+                      << " page=" << world.vm->currentPageIndex() << " shown=["
+                      << ids(world.vm->filteredItems()).join(' ').toStdString()
                       << "] dragged=" << (arranging.draggedItem() ? arranging.draggedItem()->id().toStdString() : "-")
                       << " source=" << arranging.dragSourcePageIndex().value_or(-99)
                       << " store=" << world.rootPageIds().join(" | ").toStdString() << "\n";
@@ -227,7 +239,8 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         }
         for (const auto& root : world.store.roots) {
             for (const auto& item : root.children()) {
-                if (item.content().isFolder() && !item.id().startsWith(QLatin1Char('f')) && made.insert(item.id()).second) {
+                if (item.content().isFolder() && !item.id().startsWith(QLatin1Char('f')) &&
+                    made.insert(item.id()).second) {
                     ++figures.foldersMade;
                 }
             }

@@ -6,10 +6,11 @@ namespace tb::test {
 namespace {
 
 RudidiveItem::List layout(std::optional<QString> title = QStringLiteral("Tools")) {
-    return {page(QStringLiteral("p0"), {app(QStringLiteral("a0")),
-                                        RudidiveItem::makeFolder(QStringLiteral("f"), title,
-                                                                 {page(QStringLiteral("fp"), apps(QStringLiteral("x"), 3))}),
-                                        app(QStringLiteral("a1"))})};
+    return {page(QStringLiteral("p0"),
+                 {app(QStringLiteral("a0")),
+                  RudidiveItem::makeFolder(QStringLiteral("f"), title,
+                                           {page(QStringLiteral("fp"), apps(QStringLiteral("x"), 3))}),
+                  app(QStringLiteral("a1"))})};
 }
 
 const RudidiveItem* storedFolder(const ArrangingTestWorld& world) {
@@ -136,7 +137,9 @@ TEST(OpenFolder, DraggingOutForHalfASecondClosesTheFolderWhichKeepsTheRest) {
 }
 
 TEST(OpenFolder, DraggingTheLastApplicationOutRemovesTheFolder) {
-    ArrangingTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("a0")), folder(QStringLiteral("f"), QStringLiteral("F"), {app(QStringLiteral("x"))})})});
+    ArrangingTestWorld world(
+        {page(QStringLiteral("p0"), {app(QStringLiteral("a0")),
+                                     folder(QStringLiteral("f"), QStringLiteral("F"), {app(QStringLiteral("x"))})})});
     auto& vm = world.start();
     vm.activateItem(1, true);
     ASSERT_TRUE(world.beginDrag(0));
