@@ -169,3 +169,31 @@ TEST(OpenFolder, ADropInsideIsWrittenAndAFolderRemovedFromTheStoreCloses) {
 
 }  // namespace
 }  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+TEST(OpenFolder, AnItemWhoseFolderVanishedDuringTheDragIsNotLostWhenTheDragIsCancelled) {
+    ArrangingTestWorld world(
+        {page(QStringLiteral("p0"),
+              {app(QStringLiteral("a0")), folder(QStringLiteral("f"), QStringLiteral("F"), {app(QStringLiteral("x"))}),
+               folder(QStringLiteral("g"), QStringLiteral("G"), {app(QStringLiteral("y"))})})});
+    auto& vm = world.start();
+    vm.activateItem(1, true);
+    ASSERT_TRUE(world.beginDrag(0));
+    world.arranging->dragExitedFolderGrid();
+    world.advance(0.6);
+    ASSERT_EQ(world.rootPageIds(), (QStringList{"a0 g"}));  // f went with its last item
+    world.advance(0.8);                                     // the hover cooldown ends
+    world.moveTo(world.centre(1));
+    world.advance(0.51);
+    ASSERT_TRUE(vm.isShowingFolder());
+    EXPECT_EQ(vm.activeFolder()->id(), QStringLiteral("g"));
+    // Released outside: it cannot go back to f, so it stays on the shown root page.
+    world.endOutside();
+    EXPECT_FALSE(vm.isShowingFolder());
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 g x"}));
+}
+
+}  // namespace
+}  // namespace tb::test
