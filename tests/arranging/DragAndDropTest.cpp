@@ -159,3 +159,28 @@ TEST(ItemDrag, ADropWithoutDragStateIsRefused) {
 
 }  // namespace
 }  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+TEST(ItemDrag, ALayoutChangeDuringTheDragLeavesTheDraggedItemExactlyOnce) {
+    // Another writer moves the dragged a1 to the second page while it is carried over b's page.
+    ArrangingTestWorld world(twoPages());
+    auto& vm = world.start();
+    ASSERT_TRUE(world.beginDrag(1));
+    world.restAt({vm.shownGridFrame().size.width - 20, 50}, 0.31);
+    world.moveTo({vm.shownGridFrame().size.width / 2, vm.shownGridFrame().size.height - 5});
+    world.advance(1);
+    ASSERT_EQ(vm.currentPageIndex(), 1);
+    world.store.setRootPages({page(QStringLiteral("p0"), {app(QStringLiteral("a0")), app(QStringLiteral("a2"))}),
+                              page(QStringLiteral("p1"), {app(QStringLiteral("b0")), app(QStringLiteral("a1")),
+                                                          app(QStringLiteral("b1")), app(QStringLiteral("b2"))})});
+    world.advance(0.3);
+    world.restAt(world.gapAfter(2), 0.2);
+    EXPECT_TRUE(world.drop());
+    // It lands where its placeholder stood, after b1, and nowhere else.
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 a2", "b0 b1 a1 b2"}));
+}
+
+}  // namespace
+}  // namespace tb::test
