@@ -17,6 +17,19 @@ const QString kDataTag = QStringLiteral("$data");
 // Deeper documents are refused rather than walked: no setting nests like this.
 constexpr int kMaximumDepth = 64;
 
+// A key as it can be shown on one line: control characters are written as \uXXXX.
+QString printableKey(const QString& key) {
+    QString shown;
+    for (const QChar c : key) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 QJsonValue toJson(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -50,6 +63,9 @@ QJsonValue toJson(const QVariant& value) {
         }
         return object;
     }
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return QJsonValue(QJsonValue::Null);  // a null inside a list or map stays null
     default:
         return value.toString();
     }
@@ -141,7 +157,7 @@ Result<QVariantMap> decode(const QByteArray& bytes) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         auto converted = fromJson(it.value(), 1);
         if (!converted) {
-            return Error{QStringLiteral("key \"%1\" holds %2").arg(it.key(), converted.error().message)};
+            return Error{QStringLiteral("key \"%1\" holds %2").arg(printableKey(it.key()), converted.error().message)};
         }
         if (converted.value().isValid()) {
             values.insert(it.key(), converted.value());

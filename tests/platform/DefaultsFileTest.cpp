@@ -35,7 +35,7 @@ TEST(DefaultsFileCodecTest, EveryKindOfValueReadsBackAsWritten) {
         {QStringLiteral("text"), QStringLiteral("Straße ⌘")},
         {QStringLiteral("date"), date},
         {QStringLiteral("bytes"), QByteArray("\x00\xff shortcut", 11)},
-        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two")}},
+        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), QVariant()}},
         {QStringLiteral("map"), QVariantMap{{QStringLiteral("keyCode"), qint64(49)}, {QStringLiteral("when"), date}}},
     };
     const auto decoded = defaults_file::decode(defaults_file::encode(values));
@@ -55,6 +55,7 @@ TEST(DefaultsFileCodecTest, DamagedFilesAreRefusedWithAReason) {
              Case{"[1, 2]", "not a JSON object"},
              Case{"{\"d\": {\"$date\": \"yesterday\"}}", "key \"d\" holds a date"},
              Case{"{\"b\": {\"$data\": \"%%%\"}}", "key \"b\" holds bytes that are not valid Base64"},
+             Case{"{\"a\\nb\": {\"$date\": \"x\"}}", "key \"a\\u000ab\" holds a date"},  // stays on one line
          }) {
         const auto decoded = defaults_file::decode(QByteArray(c.bytes));
         ASSERT_FALSE(decoded) << c.bytes;
