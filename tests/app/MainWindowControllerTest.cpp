@@ -7,36 +7,12 @@
 
 #include <QStringList>
 
+#include "support/RecordingWorkspace.h"
+
 #include <gtest/gtest.h>
 
 namespace tb {
 namespace {
-
-class FakeWorkspace final : public Workspace {
-public:
-    std::optional<QString> resolveBookmark(const QByteArray&) override { return std::nullopt; }
-    std::optional<QString> locationForBundleIdentifier(const QString&) override { return std::nullopt; }
-    std::optional<QString> applicationCategory(const QString&) override { return std::nullopt; }
-    void openApplication(const QString&, std::function<void(std::optional<Error>)>) override {}
-    void revealInFileViewer(const QString&) override {}
-    std::vector<RunningApplication> runningApplications() override { return running; }
-    void activate(const RunningApplication& app) override { activated << app.bundleIdentifier; }
-    Subscription observeActivations(std::function<void(const RunningApplication&)> observer) override {
-        observers.push_back(std::move(observer));
-        return {};
-    }
-    QString ownBundleIdentifier() const override { return QStringLiteral("com.tilebloom"); }
-    qint64 ownProcessId() const override { return 1; }
-    void activateFromOutside(const RunningApplication& app) {
-        for (const auto& observer : observers) {
-            observer(app);
-        }
-    }
-
-    std::vector<RunningApplication> running;
-    QStringList activated;
-    std::vector<std::function<void(const RunningApplication&)>> observers;
-};
 
 class FakeWindow final : public LauncherWindow, public LauncherContent {
 public:
@@ -75,7 +51,7 @@ struct WindowWorld {
     VirtualScheduler scheduler;
     std::shared_ptr<ConfigurationManager> settings =
         ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler.clock());
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     FakeWindow window;
     std::unique_ptr<ActiveApplicationMonitor> monitor;
     std::unique_ptr<MainWindowController> controller;
@@ -171,7 +147,7 @@ TEST(MainWindowController, FullScreenSettingMovesTheWindowLevel) {
 }
 
 TEST(ActiveApplicationMonitor, RemembersTheApplicationsInFront) {
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     workspace.running = {kFinder, {QStringLiteral("org.mail"), 40, false, true}};
     ActiveApplicationMonitor monitor(workspace);
     EXPECT_EQ(monitor.currentApplication()->bundleIdentifier, QStringLiteral("org.mail"));

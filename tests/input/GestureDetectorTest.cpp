@@ -1,5 +1,6 @@
 #include "input/GestureDetector.h"
 
+#include "FakePlatform.h"
 #include "TouchFrames.h"
 #include "base/VirtualScheduler.h"
 #include "input/ReplayTouchSource.h"
@@ -13,16 +14,6 @@ namespace tb {
 namespace {
 
 using test::hand;
-
-class FakePermission : public AccessibilityPermission {
-public:
-    bool isTrusted(bool prompt) override {
-        prompts += prompt ? 1 : 0;
-        return trusted;
-    }
-    bool trusted = true;
-    int prompts = 0;
-};
 
 class FakeGestureTap : public SystemGestureTap {
 public:
@@ -96,7 +87,7 @@ protected:
     [[nodiscard]] double clockSeconds() const { return toSeconds(scheduler.mediaTime()); }
 
     VirtualScheduler scheduler;
-    FakePermission permission;
+    test::FakeTrust permission;
     FakeGestureTap tap;
     FakeSleepWake sleepWake;
     bool sourcesStart = true;
