@@ -174,6 +174,10 @@ Result<DesktopEntry> parse(const QByteArray& bytes, const QString& locale) {
             entry.onlyShowIn = splitList(value);
         } else if (key == "NotShowIn") {
             entry.notShowIn = splitList(value);
+        } else if (key == "Categories") {
+            entry.categories = splitList(value);
+        } else if (key == "Path") {
+            entry.workingDirectory = unescape(value);
         }
     }
     if (!sawEntry)

@@ -20,6 +20,8 @@ struct DesktopEntry {
     bool hidden = false;
     QStringList onlyShowIn;
     QStringList notShowIn;
+    QStringList categories;
+    QString workingDirectory;  // "Path": the folder to start the program in
 };
 
 // Reads desktop entry files: key=value lines in groups, comments and blank lines ignored,

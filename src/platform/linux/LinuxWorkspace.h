@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/DesktopEntrySource.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tb {
+
+class X11Connection;
+
+// The desktop's application services on Linux.
+//   - applications are desktop entries: located by desktop file id (the bundle identifier),
+//     categorised by their Categories, and started from their Exec line expanded into an
+//     argument vector, never through a shell;
+//   - revealing asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems) and
+//     otherwise opens the containing folder;
+//   - the running and active applications come from the window manager's EWMH properties
+//     (_NET_CLIENT_LIST, _NET_ACTIVE_WINDOW, _NET_WM_PID, WM_CLASS); without an X connection
+//     there are none.
+// Main thread only.
+class LinuxWorkspace final : public Workspace {
+public:
+    inline static const QString kOwnBundleIdentifier = QStringLiteral("com.tilebloom.Tilebloom");
+
+    LinuxWorkspace(X11Connection* connection, DesktopEntrySource::Options entries);
+    ~LinuxWorkspace() override;
+
+    std::optional<QString> resolveBookmark(const QByteArray& bookmark) override;
+    std::optional<QString> locationForBundleIdentifier(const QString& bundleIdentifier) override;
+    std::optional<QString> applicationCategory(const QString& location) override;
+    void openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) override;
+    void revealInFileViewer(const QString& location) override;
+    std::vector<RunningApplication> runningApplications() override;
+    void activate(const RunningApplication& application) override;
+    Subscription observeActivations(std::function<void(const RunningApplication&)> observer) override;
+    QString ownBundleIdentifier() const override { return kOwnBundleIdentifier; }
+    qint64 ownProcessId() const override;
+
+    // The argument vector that opening the desktop entry at `location` starts.
+    [[nodiscard]] static Result<QStringList> launchArguments(const QString& location, QString* workingDirectory = nullptr);
+
+private:
+    struct ClientWindow;
+    [[nodiscard]] std::vector<ClientWindow> clientWindows() const;
+    [[nodiscard]] unsigned long activeWindow() const;
+    [[nodiscard]] QString bundleIdentifierForWindowClass(const QStringList& windowClass);
+    [[nodiscard]] RunningApplication applicationOf(const ClientWindow& window, unsigned long active);
+
+    X11Connection* connection_;
+    DesktopEntrySource entries_;
+    std::optional<std::vector<DiscoveredApp>> scanned_;  // scanned once, on first need
+    Subscription propertyChanges_;
+};
+
+}  // namespace tb
