@@ -1,7 +1,4 @@
-// gtest comes before the X11 headers, whose macros (None, Bool) would break it.
-#include <gtest/gtest.h>
-
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Connection.h"
 
@@ -18,13 +15,13 @@
 namespace tb {
 namespace {
 
-class LinuxWorkspaceEntriesTest : public ::testing::Test {
-protected:
-    QTemporaryDir folder;
+// A folder of desktop entries written by the test, and a workspace reading it.
+class EntriesFolder {
+public:
+    QString applications() const { return folder_.path() + QStringLiteral("/applications"); }
+    QString path() const { return folder_.path(); }
 
-    QString applications() const { return folder.path() + QStringLiteral("/applications"); }
-
-    QString writeEntry(const QString& id, const QByteArray& body) {
+    QString writeEntry(const QString& id, const QByteArray& body) const {
         QDir().mkpath(applications());
         const QString path = applications() + QLatin1Char('/') + id + QStringLiteral(".desktop");
         QFile file(path);
@@ -33,16 +30,27 @@ protected:
         return path;
     }
 
-    LinuxWorkspace workspace() const {
+    LinuxWorkspace workspace(X11Connection* connection = nullptr) const {
         DesktopEntrySource::Options options;
         options.applicationFolders = {applications()};
-        return LinuxWorkspace(nullptr, options);
+        return LinuxWorkspace(connection, options);
     }
+
+private:
+    QTemporaryDir folder_;
+};
+
+class LinuxWorkspaceEntriesTest : public ::testing::Test {
+protected:
+    EntriesFolder entries;
+    QString writeEntry(const QString& id, const QByteArray& body) { return entries.writeEntry(id, body); }
+    QString applications() const { return entries.applications(); }
+    LinuxWorkspace workspace() const { return entries.workspace(); }
 };
 
 TEST_F(LinuxWorkspaceEntriesTest, OpensAnEntryWithItsArgumentsAndNoShell) {
     // A shell would split this name at the semicolon and the space; an argument vector keeps it.
-    const QString marker = folder.path() + QStringLiteral("/started; touch injected");
+    const QString marker = entries.path() + QStringLiteral("/started; touch injected");
     const QString location =
         writeEntry(QStringLiteral("marker"), "Exec=/usr/bin/touch \"" + marker.toUtf8() + "\" %U\n");
     std::optional<std::optional<Error>> outcome;
@@ -62,7 +70,7 @@ TEST_F(LinuxWorkspaceEntriesTest, ReportsWhyAnEntryCannotBeOpened) {
         {writeEntry(QStringLiteral("broken"), "Exec=app \"unterminated\n"), "unterminated quote"},
         {writeEntry(QStringLiteral("noexec"), "Icon=x\n"), "names no program"},
         {writeEntry(QStringLiteral("missing"), "Exec=/nonexistent/program\n"), "could not start /nonexistent/program"},
-        {folder.path() + QStringLiteral("/Some.app"), "not a desktop entry"},
+        {entries.path() + QStringLiteral("/Some.app"), "not a desktop entry"},
         {applications() + QStringLiteral("/gone.desktop"), "cannot read"},
     };
     for (const Case& c : cases) {
@@ -86,19 +94,13 @@ TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {
     EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("later")), later);
 }
 
-class LinuxWorkspaceWindowsTest : public LinuxWorkspaceEntriesTest {
+class LinuxWorkspaceWindowsTest : public test::XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new test::XvfbServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
-        if (!server->isRunning()) {
-            GTEST_SKIP() << "Xvfb is not available";
+        XvfbTest::SetUp();
+        if (!isReady()) {
+            return;
         }
-        connection = X11Connection::open(server->display());
-        ASSERT_NE(connection, nullptr);
         display = connection->display();
         root = connection->rootWindow();
     }
@@ -118,18 +120,15 @@ protected:
         connection->sync();
     }
 
-    static inline test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Connection> connection;
+    EntriesFolder entries;
     Display* display = nullptr;
     unsigned long root = 0;
 };
 
 TEST_F(LinuxWorkspaceWindowsTest, ReadsRunningApplicationsAndActivationsFromTheWindowManager) {
-    writeEntry(QStringLiteral("org.example.Editor"), "Exec=editor\n");
-    writeEntry(QStringLiteral("gimp"), "Exec=gimp\n");
-    DesktopEntrySource::Options options;
-    options.applicationFolders = {applications()};
-    LinuxWorkspace linux(connection.get(), options);
+    entries.writeEntry(QStringLiteral("org.example.Editor"), "Exec=editor\n");
+    entries.writeEntry(QStringLiteral("gimp"), "Exec=gimp\n");
+    LinuxWorkspace linux = entries.workspace(connection.get());
 
     const unsigned long editor = makeClient("editor", "Editor", 4242);
     const unsigned long gimp = makeClient("gimp", "Gimp", 4343);

@@ -1,7 +1,7 @@
 // gtest comes before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 #include "base/VirtualScheduler.h"
 #include "input/HotCornerDetector.h"
 #include "platform/linux/X11Connection.h"
@@ -16,21 +16,8 @@ namespace tb {
 namespace {
 
 // One Xvfb server (1600 × 900) for the suite; each test gets its own connection.
-class X11PointerAndDisplaysTest : public ::testing::Test {
+class X11PointerAndDisplaysTest : public test::XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new test::XvfbServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
-    void SetUp() override {
-        if (!server->isRunning()) {
-            GTEST_SKIP() << "Xvfb is not available";
-        }
-        connection = X11Connection::open(server->display());
-        ASSERT_NE(connection, nullptr);
-    }
     void TearDown() override {
         if (connection) {
             clearMonitors();
@@ -91,8 +78,6 @@ protected:
             done);
     }
 
-    static inline test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Connection> connection;
     std::vector<Atom> names;
     VirtualScheduler scheduler;
 };

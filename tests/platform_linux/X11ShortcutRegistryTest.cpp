@@ -1,7 +1,7 @@
 // gtest comes before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ShortcutRegistry.h"
@@ -11,20 +11,13 @@
 namespace tb {
 namespace {
 
-class X11ShortcutRegistryTest : public ::testing::Test {
+class X11ShortcutRegistryTest : public test::XvfbTest {
 protected:
-    static void SetUpTestSuite() { server = new test::XvfbServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override {
-        if (!server->isRunning()) {
-            GTEST_SKIP() << "Xvfb is not available";
+        XvfbTest::SetUp();
+        if (!isReady()) {
+            return;
         }
-        connection = X11Connection::open(server->display());
-        ASSERT_NE(connection, nullptr);
         // Count the key presses this connection sees, to know when the server has sent them.
         presses = connection->addListener([this](XEvent& event) { pressCount += event.type == KeyPress ? 1 : 0; });
     }
@@ -34,8 +27,6 @@ protected:
         return test::waitUntil([this] { connection->waitAndProcess(50); }, done);
     }
 
-    static inline test::XvfbServer* server = nullptr;
-    std::unique_ptr<X11Connection> connection;
     std::shared_ptr<InMemoryDefaultsStore> defaults = std::make_shared<InMemoryDefaultsStore>();
     Subscription presses;
     int pressCount = 0;
