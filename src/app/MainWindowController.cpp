@@ -2,6 +2,7 @@
 
 #include "app/ActiveApplicationMonitor.h"
 #include "app/ConfigurationManager.h"
+#include "app/WindowAnimations.h"
 #include "platform/Workspace.h"
 
 namespace tb {
@@ -35,7 +36,7 @@ void MainWindowController::showWindow() {
         content_.contentDidAppear();
     }
     // The zoom starts just after the window is in front.
-    main_.async(lifetime_.guard([this] { window_.runShowAnimation(kShowDuration); }));
+    main_.async(lifetime_.guard([this] { window_.runShowAnimation(WindowAnimations::kZoomIn.endTime()); }));
 }
 
 bool MainWindowController::hideWithAnimation() {
@@ -58,8 +59,9 @@ void MainWindowController::animatedHide() {
         finish();
         return;
     }
-    window_.runHideAnimation(kHideDuration);
-    main_.asyncAfter(kHideDuration, lifetime_.guard(finish));
+    const Duration hide = WindowAnimations::kZoomOut.endTime();
+    window_.runHideAnimation(hide);
+    main_.asyncAfter(hide, lifetime_.guard(finish));
 }
 
 void MainWindowController::closeWindow() {
@@ -83,8 +85,9 @@ void MainWindowController::hideOnDeactivation() {
         orderOut();
         return;
     }
-    window_.runHideAnimation(kHideDuration);
-    main_.asyncAfter(kHideDuration, lifetime_.guard(orderOut));
+    const Duration hide = WindowAnimations::kZoomOut.endTime();
+    window_.runHideAnimation(hide);
+    main_.asyncAfter(hide, lifetime_.guard(orderOut));
 }
 
 bool MainWindowController::windowShouldClose() {

@@ -18,11 +18,10 @@ class Workspace;
 // Shows and hides the launcher window: the zoom-in on showing, the zoom-out that ends in closing
 // the window and handing the focus back to the application used before, the order-out when
 // another application becomes active, close requests, and the window level that follows the
-// full-screen setting. Owns the closing flags; the window and the content are the view's.
+// full-screen setting. Owns the closing flags; the window and the content are the view's. The
+// zooms' figures are in WindowAnimations.
 class MainWindowController {
 public:
-    static constexpr Duration kShowDuration = seconds(0.27);
-    static constexpr Duration kHideDuration = seconds(0.21);
     inline static const QString kFileViewerBundleIdentifier = QStringLiteral("com.apple.finder");
 
     MainWindowController(LauncherWindow& window, LauncherContent& content, ConfigurationManager& settings,

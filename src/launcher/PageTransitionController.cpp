@@ -1,5 +1,7 @@
 #include "launcher/PageTransitionController.h"
 
+#include "launcher/LauncherAnimations.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,7 +76,7 @@ bool PageTransitionController::goToNeighbourPage(Duration duration, bool useFixe
     }
     host_.warmPage(neighbour.target);
     return startTransition(neighbour.target, neighbour.direction, liveOffset,
-                           useFixedDuration ? kMaxDuration : duration);
+                           useFixedDuration ? LauncherAnimations::kPageTransitionDuration : duration);
 }
 
 bool PageTransitionController::goToPage(int index) {
@@ -83,7 +85,7 @@ bool PageTransitionController::goToPage(int index) {
         return false;
     }
     host_.warmPage(index);
-    return startTransition(index, index > current ? +1 : -1, 0, kMaxDuration);
+    return startTransition(index, index > current ? +1 : -1, 0, LauncherAnimations::kPageTransitionDuration);
 }
 
 void PageTransitionController::transitionDidComplete(int transitionId) {
@@ -108,7 +110,7 @@ void PageTransitionController::springBack(double magnitude) {
         return;
     }
     if (std::min(kBetweenPagesFactor * magnitude, host_.pageGestureThreshold()) > 0) {
-        view_.springBackMovedView(kSpringBackDuration);
+        view_.springBackMovedView(LauncherAnimations::kSpringBackDuration);
     } else {
         view_.resetMovedView();
     }
@@ -170,7 +172,7 @@ void PageTransitionController::handleTrackpadScroll(const ScrollEvent& event) {
     }
     if (std::abs(accumulated) >= host_.pageGestureThreshold() && !neighbourPage(accumulated).blocked) {
         hasTriggeredSwipeInGesture_ = true;
-        if (goToNeighbourPage(kMaxDuration, true, accumulated, presentationOffset())) {
+        if (goToNeighbourPage(LauncherAnimations::kPageTransitionDuration, true, accumulated, presentationOffset())) {
             liveOffset_ = 0;
         } else if (accumulated != 0) {
             springBack(std::abs(accumulated));
@@ -187,7 +189,8 @@ void PageTransitionController::finishTrackpadScroll() {
     } else {
         bool started = false;
         if (std::abs(accumulated) > host_.pageGestureThreshold()) {
-            started = goToNeighbourPage(kMaxDuration, true, accumulated, presentationOffset());
+            started =
+                goToNeighbourPage(LauncherAnimations::kPageTransitionDuration, true, accumulated, presentationOffset());
             if (started) {
                 liveOffset_ = 0;
             }
@@ -226,7 +229,7 @@ void PageTransitionController::handleMouseWheel(const ScrollEvent& event) {
             }
             if (turn && turn->target >= 0 && turn->target < count && turn->target != current) {
                 host_.warmPage(turn->target);
-                startTransition(turn->target, turn->direction, 0, kMaxDuration);
+                startTransition(turn->target, turn->direction, 0, LauncherAnimations::kPageTransitionDuration);
             }
             wheelHasTriggered_ = true;
         }
@@ -291,12 +294,12 @@ void PageTransitionController::handleSwipe(const SwipeSample& sample) {
 Duration PageTransitionController::swipeTransitionDuration(double acceleration) {
     const double a = std::abs(acceleration);
     if (!(a > kAccelerationThreshold)) {
-        return kMaxDuration;
+        return LauncherAnimations::kPageTransitionDuration;
     }
     const double q = std::log(1 + std::min(kAccelerationReference, a) - kAccelerationThreshold) /
                      std::log(1 + kAccelerationReference - kAccelerationThreshold);
-    const double longest = toSeconds(kMaxDuration);
-    const double shortest = toSeconds(kMinDuration);
+    const double longest = toSeconds(LauncherAnimations::kPageTransitionDuration);
+    const double shortest = toSeconds(LauncherAnimations::kPageTransitionMinDuration);
     return seconds(longest - (longest - shortest) * q * q * (3 - 2 * q));
 }
 
@@ -344,7 +347,7 @@ void PageTransitionController::emptyAreaDragChanged(double delta) {
     applyLiveOffset(delta);
     if (std::abs(delta) >= host_.pageGestureThreshold() && !neighbourPage(delta).blocked) {
         hasTriggeredEmptyAreaDrag_ = true;
-        if (goToNeighbourPage(kMaxDuration, true, delta, presentationOffset())) {
+        if (goToNeighbourPage(LauncherAnimations::kPageTransitionDuration, true, delta, presentationOffset())) {
             liveOffset_ = 0;
         } else if (delta != 0) {
             springBack(std::abs(delta));
@@ -358,7 +361,7 @@ void PageTransitionController::emptyAreaDragEnded(double delta) {
     } else if (hasTriggeredEmptyAreaDrag_) {
         view_.resetMovedView();
     } else if (std::abs(delta) >= host_.pageGestureThreshold()) {
-        if (goToNeighbourPage(kMaxDuration, true, delta, presentationOffset())) {
+        if (goToNeighbourPage(LauncherAnimations::kPageTransitionDuration, true, delta, presentationOffset())) {
             liveOffset_ = 0;
         } else if (delta != 0) {
             springBack(std::abs(delta));

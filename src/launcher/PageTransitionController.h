@@ -36,10 +36,8 @@ public:
 // the per-gesture bookkeeping; the pages themselves belong to the host.
 class PageTransitionController {
 public:
+    // The transitions' and the spring-back's figures are in LauncherAnimations.
     static constexpr double kAccelerationThreshold = 0.2;
-    static constexpr Duration kSpringBackDuration = seconds(0.22);
-    static constexpr Duration kMaxDuration = seconds(0.8);
-    static constexpr Duration kMinDuration = seconds(0.15);
     static constexpr double kAccelerationReference = 40;
     static constexpr Duration kWheelResetDelay = seconds(0.15);
     static constexpr double kWheelMinInterval = 0.25;  // seconds between page-turning wheel events

@@ -19,8 +19,12 @@ public:
     bool isVisible() const override { return visible; }
     bool hasContentView() const override { return true; }
     void show() override { visible = true; }
-    void runShowAnimation(Duration) override { log << QStringLiteral("zoom in"); }
-    void runHideAnimation(Duration) override { log << QStringLiteral("zoom out"); }
+    void runShowAnimation(Duration duration) override {
+        log << QStringLiteral("zoom in %1 s").arg(toSeconds(duration));
+    }
+    void runHideAnimation(Duration duration) override {
+        log << QStringLiteral("zoom out %1 s").arg(toSeconds(duration));
+    }
     void close() override {
         visible = false;
         log << QStringLiteral("close");
@@ -70,7 +74,7 @@ TEST(MainWindowController, ShowAppearsLaysOutThenZooms) {
     world.controller->showWindow();
     EXPECT_EQ(world.window.log, (QStringList{"will appear", "relayout", "did appear"}));
     world.scheduler.runReady();
-    EXPECT_EQ(world.window.log.last(), QStringLiteral("zoom in"));
+    EXPECT_EQ(world.window.log.last(), QStringLiteral("zoom in 0.27 s"));
 }
 
 TEST(MainWindowController, ToggleTwiceQuicklyHidesOnceAndHandsTheFocusBack) {
@@ -84,7 +88,7 @@ TEST(MainWindowController, ToggleTwiceQuicklyHidesOnceAndHandsTheFocusBack) {
     world.scheduler.advance(seconds(0.1));
     EXPECT_FALSE(world.controller->hideWithAnimation());
     world.scheduler.advance(seconds(0.11));
-    EXPECT_EQ(world.window.log, (QStringList{"zoom out", "will disappear", "close"}));
+    EXPECT_EQ(world.window.log, (QStringList{"zoom out 0.21 s", "will disappear", "close"}));
     EXPECT_EQ(world.workspace.activated, (QStringList{"org.editor"}));
     EXPECT_FALSE(world.controller->isClosingWithAnimation());
 }
@@ -121,7 +125,7 @@ TEST(MainWindowController, CloseRequestsRunTheAnimatedHide) {
     EXPECT_FALSE(world.controller->windowShouldClose());
     EXPECT_FALSE(world.controller->windowShouldClose());  // already hiding: no second animation
     world.scheduler.advance(seconds(0.21));
-    EXPECT_EQ(world.window.log, (QStringList{"zoom out", "will disappear", "close"}));
+    EXPECT_EQ(world.window.log, (QStringList{"zoom out 0.21 s", "will disappear", "close"}));
     EXPECT_FALSE(world.controller->isProgrammaticClose());
 }
 
@@ -134,7 +138,7 @@ TEST(MainWindowController, AnotherApplicationInFrontOrdersTheWindowOut) {
     EXPECT_TRUE(world.window.log.isEmpty());
     world.workspace.activateFromOutside(kEditor);
     world.scheduler.advance(seconds(0.21));
-    EXPECT_EQ(world.window.log, (QStringList{"zoom out", "will disappear", "order out"}));
+    EXPECT_EQ(world.window.log, (QStringList{"zoom out 0.21 s", "will disappear", "order out"}));
     EXPECT_TRUE(world.workspace.activated.isEmpty());
     EXPECT_FALSE(world.controller->isClosingWithAnimation());
 }
