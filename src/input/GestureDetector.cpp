@@ -7,21 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace tb {
 namespace {
 
 constexpr Duration kAccessibilityPollInterval = seconds(1.0);
 constexpr Duration kWakeRestartDelay = seconds(1.5);
-
-double mean(const std::vector<double>& values, std::size_t fromIndex = 0) {
-    if (values.size() <= fromIndex) {
-        return 0;
-    }
-    const double sum = std::accumulate(values.begin() + static_cast<std::ptrdiff_t>(fromIndex), values.end(), 0.0);
-    return sum / static_cast<double>(values.size() - fromIndex);
-}
 
 }  // namespace
 
@@ -146,15 +137,20 @@ void GestureDetector::startSession(int fingers, double metric, Centroid center) 
     sessionPhaseFrames_ = 0;
     sessionFingers_ = fingers;
     sessionMetric0_ = sessionMetricN_ = metric;
-    sessionCentroid0_ = sessionCentroidN_ = center;
+    sessionCentroid0_ = center;
     sessionLivePinchCount_ = 0;
+}
+
+PinchClassifier GestureDetector::sessionClassifier() const {
+    const Tunables& t = sessionTunables_;
+    return PinchClassifier({t.minFrames, t.pinchThreshold, t.deltaRatioThreshold, t.deltaNetSupportRatio,
+                            t.liveTrendWindowFrames, t.trimTailSamples});
 }
 
 void GestureDetector::updateSession(double metric, Centroid center) {
     ++sessionFrames_;
     ++sessionPhaseFrames_;
     sessionMetricN_ = metric;
-    sessionCentroidN_ = center;
     if (!sessionWarmedUp_) {
         sessionMetric0_ = metric;
         sessionCentroid0_ = center;
@@ -163,97 +159,57 @@ void GestureDetector::updateSession(double metric, Centroid center) {
         }
         return;
     }
-    const double d = metric - sessionMetric0_;
     const double displacement = std::hypot(center.x - sessionCentroid0_.x, center.y - sessionCentroid0_.y);
-    const double netMagnitude = std::max(std::abs(d) - displacement, 0.0);
-    const double net = d >= 0 ? netMagnitude : -netMagnitude;
-    sessionLastFrameIsPinch_ = netMagnitude > sessionTunables_.netEpsilon;
-    sessionNetSamples_.push_back(net);
-    sessionMetricSamples_.push_back(metric);
-    sessionCentDispSamples_.push_back(displacement);
-    runLiveTrend(metric, center, displacement);
+    sessionSamples_.push_back(PinchClassifier::sample(metric, sessionMetric0_, displacement));
+    runLiveTrend(center);
 }
 
-void GestureDetector::runLiveTrend(double metric, Centroid center, double displacement) {
+void GestureDetector::runLiveTrend(Centroid center) {
     const Tunables& t = sessionTunables_;
-    if (!t.liveTrendCallbackEnabled) {
+    if (!t.liveTrendCallbackEnabled || sessionPhaseFrames_ < std::max(t.minFrames, t.liveTrendWindowFrames) ||
+        !sessionStart_) {
         return;
     }
-    const auto window = static_cast<std::size_t>(std::max(t.liveTrendWindowFrames, 0));
-    if (sessionPhaseFrames_ < std::max(t.minFrames, t.liveTrendWindowFrames) || window == 0 ||
-        sessionNetSamples_.size() < window || !sessionStart_) {
-        return;
-    }
-    const double w = mean(sessionNetSamples_, sessionNetSamples_.size() - window);
-    GestureState candidate;
-    if (w <= -t.pinchThreshold) {
-        candidate = GestureState::pinchIn;
-    } else if (w >= t.pinchThreshold) {
-        candidate = GestureState::pinchOut;
-    } else {
-        return;
-    }
-    const double d = metric - sessionMetric0_;
-    if (std::abs(d) < t.pinchThreshold) {
-        return;
-    }
-    const double ratio = std::abs(d) > 0.001 ? displacement / std::abs(d) : 999;
-    if (ratio > t.deltaRatioThreshold || w * d <= 0) {
+    const auto verdict = sessionClassifier().classifyLive(sessionSamples_, sessionMetric0_);
+    if (!verdict) {
         return;
     }
     const QDateTime now = env_.scheduler->clock().now();
-    report({candidate, sessionFingers_, sessionMetric0_, metric, d,
-            std::max(std::abs(w), std::abs(d)) / t.pinchThreshold, sessionPhaseFrames_, *sessionStart_, now});
+    report({verdict->state, sessionFingers_, sessionMetric0_, verdict->endMetric, verdict->delta, verdict->confidence,
+            sessionPhaseFrames_, *sessionStart_, now});
     lastGestureTime_ = env_.scheduler->clock().mediaTime();
 
+    // Re-baseline, so that a pinch that keeps going is reported again.
     ++sessionLivePinchCount_;
-    sessionMetric0_ = sessionMetricN_ = metric;
-    sessionCentroid0_ = sessionCentroidN_ = center;
-    sessionNetSamples_.clear();
-    sessionMetricSamples_.clear();
-    sessionCentDispSamples_.clear();
+    sessionMetric0_ = sessionMetricN_ = verdict->endMetric;
+    sessionCentroid0_ = center;
+    sessionSamples_.clear();
     sessionPhaseFrames_ = 0;
     sessionStart_ = now;
 }
 
 void GestureDetector::endSession() {
-    const Tunables& t = sessionTunables_;
     if (!sessionStart_) {
         resetSession();
         return;
     }
-    const auto minFrames = static_cast<std::size_t>(std::max(t.minFrames, 0));
-    if (!sessionWarmedUp_ || sessionNetSamples_.size() < minFrames) {
+    const auto verdict = sessionWarmedUp_
+                             ? sessionClassifier().classifyFinal(sessionSamples_, sessionMetric0_, sessionMetricN_)
+                             : std::nullopt;
+    if (!verdict) {
+        // Too short to classify; a pinch reported earlier still holds off the next session.
         if (lastGestureTime_) {
             lastGestureTime_ = env_.scheduler->clock().mediaTime();
         }
         resetSession();
         return;
     }
-    const std::size_t total = sessionNetSamples_.size();
-    const std::size_t trim = std::min(static_cast<std::size_t>(std::max(t.trimTailSamples, 0)), total);
-    for (auto* samples : {&sessionNetSamples_, &sessionMetricSamples_, &sessionCentDispSamples_}) {
-        samples->resize(samples->size() - std::min(trim, samples->size()));
-    }
-    const double meanNet = mean(sessionNetSamples_);
-    const double lastMetric = sessionMetricSamples_.empty() ? sessionMetricN_ : sessionMetricSamples_.back();
-    const double lastDisplacement = sessionCentDispSamples_.empty() ? 0 : sessionCentDispSamples_.back();
-    const double d = lastMetric - sessionMetric0_;
-    const double ratio = std::abs(d) > 0.001 ? lastDisplacement / std::abs(d) : 999;
-    const bool supported = std::abs(meanNet) >= t.deltaNetSupportRatio * t.pinchThreshold &&
-                           std::abs(d) >= t.pinchThreshold && ratio <= t.deltaRatioThreshold && meanNet * d > 0;
-    const double strength = supported ? std::max(std::abs(meanNet), std::abs(d)) : std::abs(meanNet);
-
-    GestureState state = GestureState::other;
-    if (meanNet <= -t.pinchThreshold || (supported && d < 0)) {
-        state = GestureState::pinchIn;
-    } else if (meanNet >= t.pinchThreshold || (supported && d > 0)) {
-        state = GestureState::pinchOut;
-    }
-    if (state != GestureState::other || sessionLivePinchCount_ == 0) {
-        report({state, sessionFingers_, sessionMetric0_, lastMetric, d, strength / t.pinchThreshold,
-                static_cast<int>(total), *sessionStart_, env_.scheduler->clock().now()});
-        if (state != GestureState::other) {
+    // A session that already reported its pinch live says nothing more unless it found another.
+    if (verdict->state != GestureState::other || sessionLivePinchCount_ == 0) {
+        report({verdict->state, sessionFingers_, sessionMetric0_, verdict->endMetric, verdict->delta,
+                verdict->confidence, static_cast<int>(sessionSamples_.size()), *sessionStart_,
+                env_.scheduler->clock().now()});
+        if (verdict->state != GestureState::other) {
             lastGestureTime_ = env_.scheduler->clock().mediaTime();
         }
     }
@@ -271,11 +227,7 @@ void GestureDetector::resetSession() {
     sessionPhaseFrames_ = 0;
     sessionLivePinchCount_ = 0;
     sessionCentroid0_ = {};
-    sessionCentroidN_ = {};
-    sessionNetSamples_.clear();
-    sessionMetricSamples_.clear();
-    sessionCentDispSamples_.clear();
-    sessionLastFrameIsPinch_ = false;
+    sessionSamples_.clear();
 }
 
 void GestureDetector::report(const GestureResult& result) {

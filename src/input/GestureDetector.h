@@ -4,6 +4,7 @@
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
 #include "input/GestureResult.h"
+#include "input/PinchClassifier.h"
 #include "platform/TouchSource.h"
 
 #include <functional>
@@ -21,8 +22,8 @@ class SystemGestureTap;
 // of fingers in [minFingers, maxFingers] rests on the pad; after a warm-up in which the
 // baseline follows the fingers it samples the spread change net of the hand's movement,
 // reports pinches while it runs (live trend) and is classified once more when the finger count
-// leaves the range. Session state lives on the serial queue "gesture.session"; results reach
-// onGesture on the main queue. Owns its touch source while running.
+// leaves the range. What counts as a pinch is PinchClassifier's; this owns the sessions. Session state lives on the
+// serial queue "gesture.session"; results reach onGesture on the main queue. Owns its touch source while running.
 class GestureDetector : public std::enable_shared_from_this<GestureDetector> {
 public:
     struct Tunables {
@@ -34,7 +35,6 @@ public:
         double pinchThreshold = 0.015;
         double deltaRatioThreshold = 1.25;
         double deltaNetSupportRatio = 0.25;
-        double netEpsilon = 0.0001;
         bool liveTrendCallbackEnabled = true;
         int liveTrendWindowFrames = 8;
         int trimTailSamples = 3;
@@ -90,7 +90,7 @@ private:
     void processFrame(const std::vector<MTTouch>& active);
     void startSession(int fingers, double metric, Centroid center);
     void updateSession(double metric, Centroid center);
-    void runLiveTrend(double metric, Centroid center, double displacement);
+    void runLiveTrend(Centroid center);
     void endSession();
     void resetSession();
     void report(const GestureResult& result);
@@ -98,6 +98,7 @@ private:
     void removeGestureTap();
     void handleWake();
     [[nodiscard]] bool isTrusted() const;
+    [[nodiscard]] PinchClassifier sessionClassifier() const;
 
     Environment env_;
     Tunables tunables_;
@@ -110,17 +111,13 @@ private:
     std::optional<QDateTime> sessionStart_;
     int sessionFrames_ = 0;
     int sessionFingers_ = 0;
-    double sessionMetric0_ = 0;
-    double sessionMetricN_ = 0;
+    double sessionMetric0_ = 0;  // the baseline spread
+    double sessionMetricN_ = 0;  // the latest spread
     bool sessionWarmedUp_ = false;
-    Centroid sessionCentroid0_;
-    Centroid sessionCentroidN_;
-    std::vector<double> sessionNetSamples_;
-    std::vector<double> sessionMetricSamples_;
-    std::vector<double> sessionCentDispSamples_;
+    Centroid sessionCentroid0_;  // the baseline centroid
+    std::vector<PinchSample> sessionSamples_;
     int sessionPhaseFrames_ = 0;
     int sessionLivePinchCount_ = 0;
-    bool sessionLastFrameIsPinch_ = false;
     int stableCount_ = 0;
     int lastFingerCount_ = 0;
     std::optional<MediaTime> lastGestureTime_;
