@@ -22,8 +22,9 @@ class SystemGestureTap;
 // of fingers in [minFingers, maxFingers] rests on the pad; after a warm-up in which the
 // baseline follows the fingers it samples the spread change net of the hand's movement,
 // reports pinches while it runs (live trend) and is classified once more when the finger count
-// leaves the range. What counts as a pinch is PinchClassifier's; this owns the sessions. Session state lives on the
-// serial queue "gesture.session"; results reach onGesture on the main queue. Owns its touch source while running.
+// leaves the range; what counts as a pinch is PinchClassifier's. Session state lives on the
+// serial queue "gesture.session"; results reach onGesture on the main queue. Owns its touch
+// source while running.
 class GestureDetector : public std::enable_shared_from_this<GestureDetector> {
 public:
     struct Tunables {
