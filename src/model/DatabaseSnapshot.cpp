@@ -106,7 +106,8 @@ CopyOutcome copyFile(const QByteArray& from, const QByteArray& to, std::optional
 
 }  // namespace
 
-Result<std::unique_ptr<DatabaseSnapshot>> DatabaseSnapshot::take(const QString& path, int attempts) {
+Result<std::unique_ptr<DatabaseSnapshot>> DatabaseSnapshot::take(const QString& path, int attempts,
+                                                                 const std::function<void()>& afterCopy) {
     static const char* const kSuffixes[] = {"", "-journal", "-wal"};
     const QByteArray original = QFile::encodeName(path);
     auto failure = [&](const QString& reason) { return Error{QStringLiteral("%1: %2").arg(path, reason)}; };
@@ -126,6 +127,8 @@ Result<std::unique_ptr<DatabaseSnapshot>> DatabaseSnapshot::take(const QString& 
             if (outcome == CopyOutcome::failed)
                 return failure(i == 0 ? reason : QStringLiteral("its %1 file: %2").arg(kSuffixes[i] + 1, reason));
         }
+        if (afterCopy)
+            afterCopy();
         // The copy is consistent when no file changed, appeared or vanished while it was taken.
         bool unchanged = true;
         for (int i = 0; i < 3 && unchanged; ++i) unchanged = versionAt(original + kSuffixes[i]) == read[i];

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tb {
@@ -21,7 +22,9 @@ class DatabaseSnapshot {
 public:
     // Copies `path` and its "-journal" and "-wal" files. When a writer changes any of them during
     // the copy, the copy is taken again, up to `attempts` times. Fails with one line naming `path`.
-    [[nodiscard]] static Result<std::unique_ptr<DatabaseSnapshot>> take(const QString& path, int attempts = 3);
+    // `afterCopy`, for tests, runs after each copy is taken and before it is checked.
+    [[nodiscard]] static Result<std::unique_ptr<DatabaseSnapshot>> take(const QString& path, int attempts = 3,
+                                                                        const std::function<void()>& afterCopy = {});
 
     // The copy of the main database file.
     [[nodiscard]] QString path() const { return folder_.filePath(QStringLiteral("db")); }
