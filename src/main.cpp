@@ -11,6 +11,7 @@
 #include "model/RudidiveItemManager.h"
 #include "platform/DesktopEntrySource.h"
 #include "platform/FileDefaultsStore.h"
+#include "platform/FileWatcher.h"
 
 #include <QApplication>
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     environment.print = printLine;
     auto itemManager = tb::RudidiveItemManager::create(std::move(environment));
     itemManager->load();
+    // Changes that others make to the layout file (tilebloomctl import, a file-sync tool) are
+    // taken in while the launcher runs.
+    tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
+                                  [itemManager] { itemManager->reloadIfChangedOutside(); });
     const QString dump = tb::LayoutDump::dump(itemManager->rootPages());
     std::fputs(qUtf8Printable(dump), stdout);
 

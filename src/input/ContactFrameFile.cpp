@@ -9,6 +9,10 @@
 namespace tb::contact_frame_file {
 namespace {
 
+// Timestamps beyond this many seconds (about the year 2096 counted from 1970) are refused: the
+// replay turns the time between two frames into whole nanoseconds, which must not overflow.
+constexpr double kLargestTimestamp = 4e9;
+
 Error lineError(int line, const QString& message) {
     return Error{QStringLiteral("line %1: %2").arg(line).arg(message)};
 }
@@ -58,7 +62,7 @@ Result<std::vector<ContactFrame>> parse(const QByteArray& text) {
             return lineError(lineNumber, QStringLiteral("expected TIMESTAMP FRAME and contacts x,y,state"));
         }
         ContactFrame frame;
-        if (!parseDouble(fields[0], &frame.timestamp)) {
+        if (!parseDouble(fields[0], &frame.timestamp) || std::abs(frame.timestamp) > kLargestTimestamp) {
             return lineError(lineNumber, QStringLiteral("bad timestamp \"%1\"").arg(QString::fromUtf8(fields[0])));
         }
         if (!parseInt32(fields[1], &frame.frame)) {

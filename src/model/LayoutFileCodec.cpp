@@ -194,13 +194,24 @@ private:
 
 const char* const kKinds[] = {"page", "folder", "app", "placeholder", "unknown"};
 
+// The start of a path through the tree: a message about the deepest levels stays one short line.
+QString firstLevels(const QString& path) {
+    constexpr int kLevels = 3;
+    int levels = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] == QLatin1Char(']') && ++levels == kLevels && i + 1 < path.size())
+            return path.left(i + 1) + QStringLiteral("…");
+    }
+    return path;
+}
+
 class Reader {
 public:
     Result<RudidiveItem::List> items(const QJsonArray& array, const QString& path, int depth) {
         if (depth > RudidiveItem::maxNestingDepth && !array.isEmpty())
             return Error{QStringLiteral("The layout is nested more than %1 levels deep at %2.")
                              .arg(RudidiveItem::maxNestingDepth)
-                             .arg(path)};
+                             .arg(firstLevels(path))};
         RudidiveItem::List list;
         list.reserve(static_cast<std::size_t>(array.size()));
         for (qsizetype i = 0; i < array.size(); ++i) {

@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -98,7 +97,8 @@ std::vector<DiscoveredApp> sortedByName(std::vector<DiscoveredApp> apps) {
     return apps;
 }
 
-RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<DiscoveredApp>& apps) {
+RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<DiscoveredApp>& apps,
+                         const QSet<QString>& stillInstalled) {
     // 1. De-duplicate: the first occurrence of an identifier in walk order wins.
     QSet<QString> placed;
     const RudidiveItem::List unique = filterRoots(rootItems, [&](const RudidiveItem::AppInfo& info) {
@@ -109,8 +109,8 @@ RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<
     });
 
     // 2–3. Prune applications that are no longer installed.
-    QSet<QString> installed;
-    installed.reserve(static_cast<qsizetype>(apps.size()));
+    QSet<QString> installed = stillInstalled;
+    installed.reserve(static_cast<qsizetype>(apps.size()) + stillInstalled.size());
     for (const DiscoveredApp& app : apps) installed.insert(app.bundleID);
     RudidiveItem::List pruned =
         filterRoots(unique, [&](const RudidiveItem::AppInfo& info) { return installed.contains(info.bundleID); });

@@ -3,6 +3,8 @@
 #include "model/RudidiveItem.h"
 #include "platform/DiscoveredApp.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace tb {
@@ -13,8 +15,10 @@ namespace tb {
 // store applies the result.
 namespace LayoutMerge {
 
-// The whole reconciliation.
-[[nodiscard]] RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<DiscoveredApp>& apps);
+// The whole reconciliation. Applications whose identifier is in `stillInstalled` (entries that
+// are there but could not be read) keep their items, but are not added when missing.
+[[nodiscard]] RudidiveItem::List merge(const RudidiveItem::List& rootItems, const std::vector<DiscoveredApp>& apps,
+                                       const QSet<QString>& stillInstalled = {});
 
 // True when any application item is anywhere in the tree.
 [[nodiscard]] bool containsApps(const RudidiveItem::List& rootItems);

@@ -1,5 +1,8 @@
 #include "model/LegacyDatabaseImporter.h"
 
+#include "model/DatabaseSnapshot.h"
+
+#include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 
@@ -219,18 +222,25 @@ private:
 
 QByteArray LegacyDatabaseImporter::uriForPath(const QString& path) {
     // The characters allowed in a URL path stay; everything else ("?", "#", "%", spaces,
-    // non-ASCII) is percent-encoded, so a file name cannot add URI parameters.
-    return QByteArray("file:") + QUrl::toPercentEncoding(path, "/!$&'()*+,;=:@") + "?mode=ro&immutable=1";
+    // non-ASCII) is percent-encoded, so a file name cannot add URI parameters. The empty
+    // authority ("file://") keeps a path that starts with "//" from being read as a host name.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return QByteArray("file://") + QUrl::toPercentEncoding(absolute, "/!$&'()*+,;=:@") + "?mode=rw";
 }
 
 LegacyDatabaseImporter::Outcome LegacyDatabaseImporter::importDatabase(const QString& path) {
+    // The database belongs to someone else and may be in use: read a private copy, which SQLite
+    // may then bring up to date (committed log pages in, a crashed writer's changes out).
+    auto snapshot = DatabaseSnapshot::take(path);
+    if (!snapshot)
+        return MigrationError{MigrationError::Kind::openFailed, snapshot.error().message};
     Database db;
-    const int opened =
-        sqlite3_open_v2(uriForPath(path).constData(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const int opened = sqlite3_open_v2(uriForPath(snapshot.value()->path()).constData(), &db.handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     if (opened != SQLITE_OK) {
         const QString message =
             db.handle ? QString::fromUtf8(sqlite3_errmsg(db.handle)) : QString::fromUtf8(sqlite3_errstr(opened));
-        return MigrationError{MigrationError::Kind::openFailed, message};
+        return MigrationError{MigrationError::Kind::openFailed, QStringLiteral("%1: %2").arg(path, message)};
     }
     if (!db.handle)
         return MigrationError{MigrationError::Kind::openFailed, QStringLiteral("missing handle")};

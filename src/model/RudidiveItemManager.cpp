@@ -23,6 +23,13 @@ void printLine(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
+// `message` with the file it is about in front, unless it already starts with it.
+QString namingFile(const QString& message, const QString& path) {
+    if (message.startsWith(path + QLatin1Char(':')))
+        return message;
+    return QStringLiteral("%1: %2").arg(path, message);
+}
+
 QString standardized(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
@@ -68,6 +75,8 @@ QString RudidiveItemManager::load() {
         if (decoded) {
             loaded = std::move(decoded).value();
             source = QString::fromLatin1(fromSavedFile);
+            std::lock_guard lock(fileMutex_);
+            knownFileBytes_ = *bytes;
         } else if (!keepAside(QStringLiteral("corrupt"), decoded.error().message)) {
             mayReplaceFile = false;
             env_.warn(QStringLiteral("The layout file could not be read (%1) nor kept aside; it is left as it is.")
@@ -84,6 +93,10 @@ QString RudidiveItemManager::load() {
             if (imported) {
                 loaded = std::move(imported).value();
                 source = QString::fromLatin1(fromLegacyDatabase);
+            } else {
+                env_.warn(
+                    QStringLiteral("The legacy launcher database could not be imported (%1); the next source is used.")
+                        .arg(namingFile(imported.error().message, *legacy.value())));
             }
         }
     }
@@ -104,7 +117,7 @@ QString RudidiveItemManager::load() {
     replace(std::move(*loaded));
     source_ = source;
     if (source != QLatin1String(fromSavedFile)) {
-        mergeDiscoveredApps(scanApplications());
+        mergeDiscoveredApps(scan());
         if (mayReplaceFile) {
             if (auto error = save())
                 env_.warn(QStringLiteral("The new layout could not be saved: %1").arg(error->message));
@@ -151,8 +164,57 @@ void RudidiveItemManager::setRootPages(RudidiveItem::List rootPages) {
 }
 
 std::optional<Error> RudidiveItemManager::save() {
+    std::lock_guard saving(saveMutex_);
     const auto list = snapshot();
-    return env_.layoutFile->write(LayoutFileCodec::encode(*list));
+    const QByteArray bytes = LayoutFileCodec::encode(*list);
+    {
+        std::lock_guard lock(fileMutex_);
+        if (keepFileAsideBeforeSave_) {
+            // Someone else's file that we could not read is not ours to destroy.
+            const std::optional<QString> aside = env_.layoutFile->keepAside(QStringLiteral("corrupt"));
+            if (!aside && QFileInfo::exists(env_.layoutFile->location()))
+                return Error{QStringLiteral("The layout file %1 was changed into something that cannot be read, and "
+                                            "it cannot be kept aside; the layout is not saved over it.")
+                                 .arg(env_.layoutFile->location())};
+            if (aside)
+                env_.warn(QStringLiteral("The layout file that could not be read was kept as %1.").arg(*aside));
+            keepFileAsideBeforeSave_ = false;
+        }
+        savingFileBytes_ = bytes;
+    }
+    std::optional<Error> error = env_.layoutFile->write(bytes);
+    std::lock_guard lock(fileMutex_);
+    savingFileBytes_.reset();
+    if (!error)
+        knownFileBytes_ = bytes;
+    return error;
+}
+
+bool RudidiveItemManager::reloadIfChangedOutside() {
+    const std::optional<QByteArray> bytes = env_.layoutFile->read();
+    if (!bytes)
+        return false;  // a vanished file keeps the layout in use; the next save writes it back
+    {
+        std::lock_guard lock(fileMutex_);
+        if (bytes == knownFileBytes_ || bytes == savingFileBytes_)
+            return false;
+        knownFileBytes_ = bytes;
+    }
+    auto decoded = LayoutFileCodec::decode(*bytes);
+    {
+        std::lock_guard lock(fileMutex_);
+        keepFileAsideBeforeSave_ = !decoded;
+    }
+    if (!decoded) {
+        env_.warn(QStringLiteral("The layout file was changed into something that cannot be read (%1); the layout "
+                                 "in use is kept, and the file will be kept aside before the next save.")
+                      .arg(decoded.error().message));
+        return false;
+    }
+    if (decoded.value() == rootPages())
+        return false;
+    setRootPages(std::move(decoded).value());
+    return true;
 }
 
 Result<std::optional<QString>> RudidiveItemManager::legacyDatabaseURL() const {
@@ -167,15 +229,41 @@ std::vector<DiscoveredApp> RudidiveItemManager::scanApplications() const {
     return env_.applications->scanApplications();
 }
 
+ApplicationScan RudidiveItemManager::scan() const {
+    return env_.applications->scan();
+}
+
 void RudidiveItemManager::mergeDiscoveredApps(const std::vector<DiscoveredApp>& apps) {
-    setRootPages(LayoutMerge::merge(rootPages(), apps));
+    mergeDiscoveredApps(ApplicationScan{apps, {}});
+}
+
+void RudidiveItemManager::mergeDiscoveredApps(const ApplicationScan& scan) {
+    warnAboutUnreadable(scan.unreadable);
+    QSet<QString> stillInstalled;
+    for (const UnreadableApp& app : scan.unreadable) stillInstalled.insert(app.bundleID);
+    setRootPages(LayoutMerge::merge(rootPages(), scan.apps, stillInstalled));
 }
 
 bool RudidiveItemManager::mergeRescannedApps(const std::vector<DiscoveredApp>& apps) {
-    if (apps.empty() && LayoutMerge::containsApps(rootPages()))
+    return mergeRescannedApps(ApplicationScan{apps, {}});
+}
+
+bool RudidiveItemManager::mergeRescannedApps(const ApplicationScan& scan) {
+    if (scan.apps.empty() && LayoutMerge::containsApps(rootPages())) {
+        warnAboutUnreadable(scan.unreadable);
         return false;
-    mergeDiscoveredApps(apps);
+    }
+    mergeDiscoveredApps(scan);
     return true;
+}
+
+void RudidiveItemManager::warnAboutUnreadable(const std::vector<UnreadableApp>& unreadable) {
+    for (const UnreadableApp& app : unreadable) {
+        if (warnedEntries_.contains(app.path))
+            continue;
+        warnedEntries_.insert(app.path);
+        env_.warn(app.warning());
+    }
 }
 
 std::optional<Error> RudidiveItemManager::resetLayout(std::optional<QString> database) {
@@ -205,7 +293,7 @@ std::optional<Error> RudidiveItemManager::resetLayout(std::optional<QString> dat
         }
     }
     setRootPages(std::move(*imported));
-    mergeDiscoveredApps(scanApplications());
+    mergeDiscoveredApps(scan());
     return save();
 }
 
@@ -216,10 +304,10 @@ void RudidiveItemManager::scheduleAppRescan() {
                      [weakSelf, &mainQueue, applications = env_.applications] {
                          if (weakSelf.expired())
                              return;
-                         std::vector<DiscoveredApp> apps = applications->scanApplications();
-                         mainQueue.async([weakSelf, apps = std::move(apps)] {
+                         ApplicationScan scan = applications->scan();
+                         mainQueue.async([weakSelf, scan = std::move(scan)] {
                              if (auto self = weakSelf.lock())
-                                 self->mergeRescannedApps(apps);
+                                 self->mergeRescannedApps(scan);
                          });
                      });
 }

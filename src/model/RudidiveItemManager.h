@@ -8,6 +8,7 @@
 #include "platform/ApplicationSource.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -94,6 +95,13 @@ public:
     // Writes the current root list to the layout file atomically; the error, if any.
     [[nodiscard]] std::optional<Error> save();
 
+    // Takes in a change that someone else made to the layout file (an import, a reconcile, a
+    // file-sync tool): a file that decodes to another layout replaces the root list through
+    // setRootPages, as any change does. A file that does not decode is left as it is with a
+    // warning, and kept aside before our next save replaces it. Our own saves are recognised by
+    // their bytes and ignored. Main thread; returns whether the layout changed.
+    bool reloadIfChangedOutside();
+
     // Rebuilds the layout from `database` (falling back to the default database when it fails)
     // or from the default database, merges the installed applications and saves. On failure the
     // layout and the layout file stay as they were.
@@ -106,18 +114,23 @@ public:
     [[nodiscard]] Result<std::optional<QString>> legacyDatabaseURL() const;
     [[nodiscard]] std::optional<QString> defaultDatabaseURL() const;
     [[nodiscard]] std::vector<DiscoveredApp> scanApplications() const;
+    [[nodiscard]] ApplicationScan scan() const;
 
-    // Reconciles the layout with `apps` and applies it through setRootPages.
+    // Reconciles the layout with `apps` and applies it through setRootPages. Applications whose
+    // entries could not be read keep their items; each such entry is warned about once per run.
     void mergeDiscoveredApps(const std::vector<DiscoveredApp>& apps);
+    void mergeDiscoveredApps(const ApplicationScan& scan);
     // The rescan's merge: like mergeDiscoveredApps, but a scan that found nothing leaves a layout
     // that holds applications alone (an unreadable folder must not empty the user's layout).
     // Returns whether it merged.
     bool mergeRescannedApps(const std::vector<DiscoveredApp>& apps);
+    bool mergeRescannedApps(const ApplicationScan& scan);
 
 private:
     explicit RudidiveItemManager(Environment environment);
 
     void replace(RudidiveItem::List rootPages);
+    void warnAboutUnreadable(const std::vector<UnreadableApp>& unreadable);
 
     Environment env_;
     QString source_;
@@ -125,6 +138,15 @@ private:
     std::shared_ptr<const RudidiveItem::List> current_;
     QHash<QString, const RudidiveItem*> byID_;
     PendingWork rescan_;
+    QSet<QString> warnedEntries_;  // unreadable entries already warned about (the rescan repeats)
+
+    // What we know of the layout file, to tell outside changes from our own saves (which run on a
+    // utility queue, hence the lock).
+    std::mutex saveMutex_;                       // one save at a time
+    std::mutex fileMutex_;                       // guards the fields below
+    std::optional<QByteArray> knownFileBytes_;   // as last read or written by us
+    std::optional<QByteArray> savingFileBytes_;  // being written right now
+    bool keepFileAsideBeforeSave_ = false;       // changed outside into something undecodable
 };
 
 }  // namespace tb

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace tb {
 
@@ -22,13 +23,19 @@ namespace {
 constexpr double kUnixToReference = 978307200.0;
 
 struct Candidate {
-    QString id;    // desktop file id, with ".desktop"
-    QString path;  // absolute path
+    QString id;          // desktop file id, with ".desktop"
+    QByteArray path;     // absolute path, as the file system spells it
+    bool isUtf8 = true;  // false when a name on the way is not UTF-8 (and `id` is only approximate)
 };
+
+bool isUtf8(const QByteArray& name) {
+    return QString::fromUtf8(name).toUtf8() == name;
+}
 
 // Lists the .desktop files below `folder` with their ids. Plain readdir: this runs on the
 // first start's path and for thousands of entries.
-void listEntries(const QByteArray& folder, const QString& prefix, std::vector<Candidate>& out, int depth) {
+void listEntries(const QByteArray& folder, const QString& prefix, bool prefixIsUtf8, std::vector<Candidate>& out,
+                 int depth) {
     if (depth > 16)
         return;
     DIR* dir = ::opendir(folder.constData());
@@ -50,22 +57,42 @@ void listEntries(const QByteArray& folder, const QString& prefix, std::vector<Ca
     std::sort(names.begin(), names.end());
     for (const auto& [name, isDir] : names) {
         const QByteArray path = folder + '/' + name;
+        const bool nameIsUtf8 = prefixIsUtf8 && isUtf8(name);
         if (isDir) {
-            listEntries(path, prefix + QFile::decodeName(name) + QLatin1Char('-'), out, depth + 1);
+            listEntries(path, prefix + QString::fromUtf8(name) + QLatin1Char('-'), nameIsUtf8, out, depth + 1);
         } else if (name.endsWith(".desktop")) {
-            out.push_back({prefix + QFile::decodeName(name), QFile::decodeName(path)});
+            out.push_back({prefix + QString::fromUtf8(name), path, nameIsUtf8});
         }
     }
 }
 
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+enum class ReadOutcome { read, gone, unreadable };
+
 // Reads a whole (small) file and its modification time in seconds since 2001. Plain POSIX
-// calls: this is the scan's inner loop.
-bool readFile(const QByteArray& path, QByteArray& bytes, double& modified) {
+// calls: this is the scan's inner loop. A file that vanished since it was listed (or a dangling
+// link) is gone; any other failure leaves the entry there but unreadable, and says why.
+ReadOutcome readFile(const QByteArray& path, QByteArray& bytes, double& modified, QString& reason) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return ReadOutcome::gone;
+        reason = errnoText(error);
+        return ReadOutcome::unreadable;
+    }
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= DesktopEntryParser::maxSize;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok)
+        reason = errnoText(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = QStringLiteral("not a regular file");
+    else if (info.st_size > DesktopEntryParser::maxSize)
+        reason = QStringLiteral("larger than %1 bytes").arg(DesktopEntryParser::maxSize);
+    ok = reason.isEmpty();
     if (ok) {
         modified = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
                    kUnixToReference;
@@ -75,12 +102,14 @@ bool readFile(const QByteArray& path, QByteArray& bytes, double& modified) {
             const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
             if (got < 0 && errno == EINTR)
                 continue;
+            if (got <= 0)
+                reason = got < 0 ? errnoText(errno) : QStringLiteral("the file was cut short while it was read");
             ok = got > 0;
             done += got > 0 ? got : 0;
         }
     }
     ::close(fd);
-    return ok;
+    return ok ? ReadOutcome::read : ReadOutcome::unreadable;
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {
@@ -125,11 +154,15 @@ bool DesktopEntrySource::tryExecFound(const QString& program) const {
 }
 
 std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
-    std::vector<DiscoveredApp> apps;
+    return scan().apps;
+}
+
+ApplicationScan DesktopEntrySource::scan() const {
+    ApplicationScan result;
     QSet<QString> seen;
     for (const QString& folder : options_.applicationFolders) {
         std::vector<Candidate> candidates;
-        listEntries(QFile::encodeName(QDir::cleanPath(folder)), QString(), candidates, 0);
+        listEntries(QFile::encodeName(QDir::cleanPath(folder)), QString(), true, candidates, 0);
         for (const Candidate& candidate : candidates) {
             // The first folder holding an id decides for it, whatever the entry says.
             if (seen.contains(candidate.id))
@@ -138,13 +171,28 @@ std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
             const QString bundleID = candidate.id.chopped(8);
             if (OwnIdentity::isExcluded(bundleID))
                 continue;
+            const QString path = QString::fromUtf8(candidate.path);
+            // An identifier that cannot be spelled exactly is never listed, but what the layout
+            // holds under its nearest spelling stays.
+            if (!candidate.isUtf8) {
+                result.unreadable.push_back({bundleID, path, QStringLiteral("the file name is not valid UTF-8")});
+                continue;
+            }
             QByteArray bytes;
             double date = 0;
-            if (!readFile(QFile::encodeName(candidate.path), bytes, date))
+            QString reason;
+            const ReadOutcome outcome = readFile(candidate.path, bytes, date, reason);
+            if (outcome == ReadOutcome::gone)
                 continue;
+            if (outcome == ReadOutcome::unreadable) {
+                result.unreadable.push_back({bundleID, path, reason});
+                continue;
+            }
             const auto parsed = DesktopEntryParser::parse(bytes, options_.locale);
-            if (!parsed)
+            if (!parsed) {
+                result.unreadable.push_back({bundleID, path, parsed.error().message});
                 continue;
+            }
             const DesktopEntry& entry = parsed.value();
             if (entry.type != QLatin1String("Application") || entry.name.isEmpty() || entry.noDisplay || entry.hidden)
                 continue;
@@ -154,10 +202,10 @@ std::vector<DiscoveredApp> DesktopEntrySource::scanApplications() const {
                 continue;
             if (!entry.tryExec.isEmpty() && !tryExecFound(entry.tryExec))
                 continue;
-            apps.push_back({entry.name, bundleID, candidate.path, date, Bookmark::make(candidate.path)});
+            result.apps.push_back({entry.name, bundleID, path, date, Bookmark::make(path)});
         }
     }
-    return apps;
+    return result;
 }
 
 }  // namespace tb

@@ -29,6 +29,11 @@ public:
     [[nodiscard]] static Options optionsFromEnvironment();
 
     [[nodiscard]] std::vector<DiscoveredApp> scanApplications() const override;
+    // Entries that exist but cannot be read or parsed, and entries whose file name is not UTF-8,
+    // are reported as unreadable; an entry that is gone, hidden or not shown here is not reported.
+    [[nodiscard]] ApplicationScan scan() const override;
+
+    [[nodiscard]] const Options& options() const { return options_; }
 
 private:
     [[nodiscard]] bool tryExecFound(const QString& program) const;

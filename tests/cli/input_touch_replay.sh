@@ -30,6 +30,11 @@ printf '0.0 1 0.5,0.5,4\n0.1 2 0.5;0.5;4\n' > "$WORK/bad.frames"
 expect_fail '^error: line 2: bad contact "0.5;0.5;4" \(expected x,y,state\)$' tilebloomctl touch-replay "$WORK/bad.frames"
 printf '1.0 1\n0.5 2\n' > "$WORK/backwards.frames"
 expect_fail '^error: line 2: timestamp goes backwards$' tilebloomctl touch-replay "$WORK/backwards.frames"
+# A time span the replay clock cannot hold is refused where it is read.
+printf '0 1 0.5,0.5,4
+1e10 2 0.5,0.5,4
+' > "$WORK/far.frames"
+expect_fail '^error: line 2: bad timestamp "1e10"$' tilebloomctl touch-replay "$WORK/far.frames"
 expect_fail '^error: cannot read .*missing.frames' tilebloomctl touch-replay "$WORK/missing.frames"
 expect_fail '^error: --fingers needs a whole number from 1 to 20$' tilebloomctl touch-replay "$frames/pinch-in-4.frames" --fingers 0
 expect_fail '^error: touch-replay needs a FILE' tilebloomctl touch-replay

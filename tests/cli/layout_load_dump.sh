@@ -68,7 +68,11 @@ expect_out "Page legacy-page title=nil
 tilebloomctl import-db "$WORK/legacy.db" --json > "$WORK/imported.json"
 expect_out "ok: 1 pages, 2 apps, 1 folders" tilebloomctl validate "$WORK/imported.json"
 grep -q '"modificationDate" : -63114076800' "$WORK/imported.json"
-expect_fail "^error: unable to open database file$" tilebloomctl import-db "$WORK/missing.db"
+# Failures name the file: a missing one, a folder, and a path that starts with "//" (a path, not
+# a host name).
+expect_fail "^error: $WORK/missing.db: unable to open database file$" tilebloomctl import-db "$WORK/missing.db"
+expect_fail "^error: $WORK: it is a folder, not a database file$" tilebloomctl import-db "$WORK"
+expect_out "$(tilebloomctl import-db "$WORK/legacy.db")" tilebloomctl import-db "/$WORK/legacy.db"
 sqlite3 "$WORK/no-apps.db" "CREATE TABLE items (uuid, flags, type, parent_id, ordering);"
 expect_fail "^error: apps: no such table: apps$" tilebloomctl import-db "$WORK/no-apps.db"
 tilebloomctl load --help | grep -q "usage: tilebloomctl load"

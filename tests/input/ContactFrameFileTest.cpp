@@ -36,6 +36,8 @@ TEST(ContactFrameFileTest, ABadLineIsNamedWithItsNumber) {
         {"1.0\n", "line 1: expected TIMESTAMP FRAME"},
         {"1.0 1\nabc 2\n", "line 2: bad timestamp \"abc\""},
         {"nan 2\n", "line 1: bad timestamp"},
+        {"0 1\n1e10 2\n", "line 2: bad timestamp \"1e10\""},  // too far apart for the replay clock
+        {"-5e9 1\n", "line 1: bad timestamp"},
         {"1.0 2.5\n", "line 1: bad frame number \"2.5\""},
         {"1.0 99999999999\n", "line 1: bad frame number"},
         {"# x\n1.0 1 0.5,0.5\n", "line 2: bad contact \"0.5,0.5\" (expected x,y,state)"},

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -210,4 +211,47 @@ TEST(Bookmark, ResolvesOnlyItsOwnBytes) {
     for (const QByteArray& foreign : {QByteArray(), QByteArray("book\x00\x01", 6), QByteArray("tilebloom-bookmark-1:"),
                                       QByteArray("tilebloom-bookmark-1:relative")})
         EXPECT_FALSE(Bookmark::resolve(foreign).has_value());
+}
+
+TEST(DesktopEntrySource, ReportsEntriesThatAreThereButCannotBeRead) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/applications";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray good = "[Desktop Entry]\nType=Application\nName=Good\n";
+    const std::pair<QByteArray, QByteArray> files[] = {
+        {"good.desktop", good},
+        {"broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\nthis line has no equals sign\n"},
+        {"latin1-caf\xe9.desktop", good},
+        {"hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile file(folder + '/' + QString::fromUtf8(name));
+        if (QString::fromUtf8(name).toUtf8() != name) {
+            // Qt cannot spell this name: write it with the raw bytes.
+            const QByteArray path = QFile::encodeName(folder) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
+            ::close(fd);
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // A link whose target is gone is an entry that is gone.
+    ASSERT_TRUE(QFile::link(dir.path() + "/removed.desktop", folder + "/dangling.desktop"));
+
+    DesktopEntrySource::Options options;
+    options.applicationFolders = {folder};
+    const ApplicationScan scan = DesktopEntrySource(options).scan();
+    EXPECT_EQ(names(scan.apps), (std::map<std::string, std::string>{{"good", "Good"}}));
+    std::map<std::string, std::string> unreadable;
+    for (const UnreadableApp& app : scan.unreadable) {
+        unreadable[app.bundleID.toStdString()] = app.reason.toStdString();
+        EXPECT_TRUE(app.path.startsWith(folder + '/')) << app.path.toStdString();
+    }
+    EXPECT_EQ(unreadable, (std::map<std::string, std::string>{
+                              {"broken", "A line is not a key=value pair: this line has no equals sign"},
+                              {"latin1-caf\xef\xbf\xbd", "the file name is not valid UTF-8"},
+                          }));
 }

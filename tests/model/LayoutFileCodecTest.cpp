@@ -185,6 +185,11 @@ TEST(LayoutFileCodec, DeepNestingFailsClearlyInsteadOfExhaustingTheStack) {
     for (int depth : {RudidiveItem::maxNestingDepth + 1, 5000, 100000}) {
         const auto decoded = LayoutFileCodec::decode(nested(depth));
         ASSERT_FALSE(decoded.ok()) << depth;
-        EXPECT_FALSE(decoded.error().message.isEmpty());
+        // One short line, not a path through every level.
+        EXPECT_LT(decoded.error().message.size(), 200) << depth;
+        EXPECT_FALSE(decoded.error().message.contains('\n')) << depth;
     }
+    EXPECT_EQ(
+        LayoutFileCodec::decode(nested(RudidiveItem::maxNestingDepth + 1)).error().message,
+        "The layout is nested more than 128 levels deep at root[0].content.page.items[0].content.page.items[0]….");
 }

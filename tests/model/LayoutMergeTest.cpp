@@ -115,3 +115,16 @@ TEST(LayoutMerge, EachIdentifierIsAddedOnce) {
     EXPECT_TRUE(LayoutMerge::containsApps(merged));
     EXPECT_FALSE(LayoutMerge::containsApps({page("1", {placeholder(), folder("f", {page("p", {})})})}));
 }
+
+TEST(LayoutMerge, AppsWhoseEntriesCannotBeReadKeepTheirPlaces) {
+    // A folder of two applications whose entries are unreadable for a moment stays as it is;
+    // an unreadable entry the layout does not know is not added, and a gone one still goes.
+    const Item::List layout{page("1", {folder("f", {page("fp", {app("x"), app("y")})}), app("gone"), app("a")})};
+    EXPECT_EQ(dump(LayoutMerge::merge(layout, installed({"a"}), {"x", "y", "new"})),
+              "Page 1 title=P 1\n"
+              "  Folder f title=F f\n"
+              "    FolderPage fp title=P fp\n"
+              "      App x bundle=x\n"
+              "      App y bundle=y\n"
+              "  App a bundle=a\n");
+}

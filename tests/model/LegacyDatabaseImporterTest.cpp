@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace tb;
 
@@ -29,6 +37,28 @@ MigrationError failure(const LegacyDatabaseImporter::Outcome& outcome) {
 std::string dump(const LegacyDatabaseImporter::Outcome& outcome) {
     return LayoutDump::dump(items(outcome)).toStdString();
 }
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << sql;
+    sqlite3_free(message);
+}
+
+// Name and content of every file in `folder`, to show that reading changed nothing.
+std::map<QString, QByteArray> filesIn(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + '/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        files[name] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    return files;
+}
+
+const char* const kOnePage =
+    "INSERT INTO items VALUES (1, 'ROOTPAGE', 0, 1, 0, 0), (2, 'page', 0, 3, 1, 0), (3, 'app', 0, 4, 2, 0);"
+    "INSERT INTO apps VALUES (3, 'App', 'org.example.app', NULL, NULL, NULL, NULL);";
+const char* const kOnePageDump = "Page page title=nil\n  App app bundle=org.example.app\n";
 
 }  // namespace
 
@@ -128,8 +158,11 @@ TEST(LegacyDatabaseImporter, FailuresCarryTheDatabaseMessage) {
         MigrationError::Kind kind;
         QString message;
     };
+    const QString folder = QFileInfo(noApps).absolutePath();
     const Case cases[] = {
-        {"/nonexistent/folder/db", MigrationError::Kind::openFailed, "unable to open database file"},
+        {"/nonexistent/folder/db", MigrationError::Kind::openFailed,
+         "/nonexistent/folder/db: unable to open database file"},
+        {folder, MigrationError::Kind::openFailed, folder + ": it is a folder, not a database file"},
         {noApps, MigrationError::Kind::queryFailed, "apps: no such table: apps"},
         {noGroups, MigrationError::Kind::queryFailed, "groups: no such table: groups"},
         {notDatabase, MigrationError::Kind::queryFailed, "items: file is not a database"},
@@ -146,8 +179,11 @@ TEST(LegacyDatabaseImporter, FileNamesCannotAddUriParameters) {
     const QString path =
         fixture.create("odd ?mode=rwc&x=1#frag%20name",
                        QByteArray(LegacyDatabaseFixture::schema()) + "INSERT INTO items VALUES (1,'p',0,1,0,0);");
-    EXPECT_EQ(LegacyDatabaseImporter::uriForPath("/a b/c?d#e%f"), "file:/a%20b/c%3Fd%23e%25f?mode=ro&immutable=1");
+    EXPECT_EQ(LegacyDatabaseImporter::uriForPath("/a b/c?d#e%f"), "file:///a%20b/c%3Fd%23e%25f?mode=rw");
+    // A leading "//" is a path, not a host name.
+    EXPECT_EQ(LegacyDatabaseImporter::uriForPath("//tmp/x"), "file:///tmp/x?mode=rw");
     EXPECT_EQ(dump(LegacyDatabaseImporter::importDatabase(path)), "Page p title=nil\n");
+    EXPECT_EQ(dump(LegacyDatabaseImporter::importDatabase("/" + path)), "Page p title=nil\n");
     // A name that only differs by what would follow "?" must not open another file.
     const MigrationError error =
         failure(LegacyDatabaseImporter::importDatabase(QFileInfo(path).absolutePath() + "/odd "));
@@ -186,4 +222,47 @@ TEST(LegacyDatabaseImporter, TheShippedDefaultDatabasesImport)
         EXPECT_EQ(folders, 2) << name;
         EXPECT_EQ(pages[0].children()[0].content().appInfo().bundleID, "org.gnome.Nautilus") << name;
     }
+}
+
+TEST(LegacyDatabaseImporter, ReadsCommittedDataThatIsStillInTheWriteAheadLog) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("db");
+    // A writer that is still running: everything it wrote is in the log, none of it checkpointed.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    exec(writer, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+    exec(writer, LegacyDatabaseFixture::schema());
+    exec(writer, kOnePage);
+    ASSERT_TRUE(QFileInfo(path + "-wal").size() > 0);
+    const auto before = filesIn(dir.path());
+
+    EXPECT_EQ(dump(LegacyDatabaseImporter::importDatabase(path)), kOnePageDump);
+    EXPECT_EQ(filesIn(dir.path()), before);  // the original and its log are only read
+    sqlite3_close(writer);
+}
+
+TEST(LegacyDatabaseImporter, LeavesOutAnUnfinishedTransactionOfACrashedWriter) {
+    LegacyDatabaseFixture fixture;
+    const QString path = fixture.create("db", QByteArray(LegacyDatabaseFixture::schema()) + kOnePage);
+    QTemporaryDir crashed;
+    const QString copy = crashed.filePath("db");
+    {
+        // A transaction big enough to spill into the database file, caught on disk before it
+        // commits: the database file holds its pages and the journal the pages to restore.
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        exec(writer,
+             "PRAGMA cache_size=2; BEGIN;"
+             "UPDATE apps SET title = 'Uncommitted', bundleid = 'uncommitted';"
+             "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+             " INSERT INTO items SELECT i, 'extra-' || i, 0, 3, 1, i FROM n;");
+        ASSERT_TRUE(QFile::exists(path + "-journal"));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        ASSERT_TRUE(QFile::copy(path + "-journal", copy + "-journal"));
+        exec(writer, "ROLLBACK;");
+        sqlite3_close(writer);
+    }
+    const auto before = filesIn(crashed.path());
+    EXPECT_EQ(dump(LegacyDatabaseImporter::importDatabase(copy)), kOnePageDump);
+    EXPECT_EQ(filesIn(crashed.path()), before);  // the hot journal is left for its owner
 }

@@ -23,6 +23,7 @@ namespace {
 class CountingSource final : public ApplicationSource {
 public:
     std::vector<DiscoveredApp> apps;
+    std::vector<UnreadableApp> unreadable;
     mutable std::atomic<int> scans{0};
     std::function<bool()> onUtilityQueue;
     mutable int scansOnUtilityQueue = 0;
@@ -32,6 +33,7 @@ public:
             ++scansOnUtilityQueue;
         return apps;
     }
+    ApplicationScan scan() const override { return {scanApplications(), unreadable}; }
 };
 
 DiscoveredApp found(const QString& id) {
@@ -81,24 +83,44 @@ protected:
 
 TEST_F(StoreTest, LoadingPicksTheFirstSourceThatWorks) {
     const QString good = databases.create("good", kDatabase);
+    const QString undecodable = databases.create("undecodable", "CREATE TABLE other (x);");
     struct Case {
         const char* name;
         Result<std::optional<QString>> legacy;
         std::optional<QString> fallback;
         const char* source;
         std::string layout;
+        QString warning;  // the one line about the legacy database, if any
     };
     const std::string fromDatabase = "Page db-page title=nil\n  App db-files bundle=files\n  App new bundle=new\n";
     const std::string appsOnly = "Page page-0 title=Page 1\n  App files bundle=files\n  App new bundle=new\n";
     const Case cases[] = {
-        {"legacy database", std::optional<QString>(good), std::nullopt, RudidiveItemManager::fromLegacyDatabase,
-         fromDatabase},
-        {"legacy fails, default works", std::optional<QString>("/missing/db"), good,
-         RudidiveItemManager::fromDefaultDatabase, fromDatabase},
-        {"locating fails, default works", Error{"cannot run getconf"}, good, RudidiveItemManager::fromDefaultDatabase,
-         fromDatabase},
-        {"nothing works", std::optional<QString>(), QString("/missing/db-en"), RudidiveItemManager::fromAppsOnly,
-         appsOnly},
+        {"legacy database",
+         std::optional<QString>(good),
+         std::nullopt,
+         RudidiveItemManager::fromLegacyDatabase,
+         fromDatabase,
+         {}},
+        {"legacy missing, default works", std::optional<QString>("/missing/db"), good,
+         RudidiveItemManager::fromDefaultDatabase, fromDatabase,
+         "The legacy launcher database could not be imported (/missing/db: unable to open database file); the next "
+         "source is used."},
+        {"legacy undecodable, default works", std::optional<QString>(undecodable), good,
+         RudidiveItemManager::fromDefaultDatabase, fromDatabase,
+         "The legacy launcher database could not be imported (" + undecodable +
+             ": items: no such table: items); the next source is used."},
+        {"locating fails, default works",
+         Error{"cannot run getconf"},
+         good,
+         RudidiveItemManager::fromDefaultDatabase,
+         fromDatabase,
+         {}},
+        {"nothing works",
+         std::optional<QString>(),
+         QString("/missing/db-en"),
+         RudidiveItemManager::fromAppsOnly,
+         appsOnly,
+         {}},
     };
     for (const Case& c : cases) {
         file = std::make_shared<InMemoryLayoutPersistence>();
@@ -106,8 +128,10 @@ TEST_F(StoreTest, LoadingPicksTheFirstSourceThatWorks) {
         legacy = c.legacy;
         defaultDatabase = c.fallback;
         printed.clear();
+        warnings.clear();
         auto store = makeStore();
         EXPECT_EQ(store->load(), c.source) << c.name;
+        EXPECT_EQ(warnings, c.warning.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.warning}) << c.name;
         EXPECT_EQ(dump(*store), c.layout) << c.name;
         // The merged layout was saved, and the source printed.
         EXPECT_EQ(LayoutFileCodec::decode(*file->read()).value(), store->rootPages()) << c.name;
@@ -180,6 +204,41 @@ TEST_F(StoreTest, RescanRequestsAreDebouncedAndMergeOnTheMainQueue) {
     store.reset();
     scheduler.advance(seconds(10));
     EXPECT_EQ(source->scans, before);
+}
+
+TEST_F(StoreTest, UnreadableEntriesKeepTheirItemsAndAreWarnedAboutOncePerRun) {
+    file = std::make_shared<InMemoryLayoutPersistence>(LayoutFileCodec::encode({RudidiveItem::makePage(
+        "p", std::nullopt,
+        {RudidiveItem::makeFolder("f", std::nullopt,
+                                  {RudidiveItem::makePage("fp", std::nullopt,
+                                                          {RudidiveItem::makeApp("x", {}, {"x", 0, {}}),
+                                                           RudidiveItem::makeApp("y", {}, {"y", 0, {}})})}),
+         RudidiveItem::makeApp("a", {}, {"a", 0, {}})})}));
+    auto store = makeStore();
+    store->load();
+    const std::string before = dump(*store);
+    source->apps = {found("a")};
+    source->unreadable = {{"x", "/apps/x.desktop", "Permission denied"}, {"y", "/apps/y.desktop", "A line is bad"}};
+
+    // The rescan repeats while the launcher is shown; the warning does not.
+    for (int round = 0; round < 3; ++round) {
+        onMain([&] { store->scheduleAppRescan(); });
+        scheduler.advance(seconds(5));
+    }
+    EXPECT_EQ(dump(*store), before);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(
+        warnings[0],
+        "The application entry /apps/x.desktop could not be read (Permission denied); its items stay where they are.");
+
+    // Once an entry is gone, so are its items.
+    source->unreadable = {{"y", "/apps/y.desktop", "A line is bad"}};
+    onMain([&] { store->scheduleAppRescan(); });
+    scheduler.advance(seconds(5));
+    EXPECT_EQ(dump(*store),
+              "Page p title=nil\n  Folder f title=nil\n    FolderPage fp title=nil\n      App y bundle=y\n"
+              "  App a bundle=a\n");
+    EXPECT_EQ(warnings.size(), 2u);
 }
 
 TEST_F(StoreTest, SetRootPagesIndexesAndNotifiesOnTheMainQueue) {

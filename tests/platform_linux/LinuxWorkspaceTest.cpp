@@ -1,4 +1,5 @@
 #include "XvfbTest.h"
+#include "platform/Bookmark.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Connection.h"
 
@@ -92,6 +93,37 @@ TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {
     // Installed after the first lookup: found by looking again.
     const QString later = writeEntry(QStringLiteral("later"), "Exec=later\n");
     EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("later")), later);
+}
+
+TEST_F(LinuxWorkspaceEntriesTest, BookmarksResolveOnlyToEntriesInTheApplicationFolders) {
+    // A layout is outside input once imported: its bookmarks must not start programs elsewhere.
+    const QString installed = writeEntry(QStringLiteral("installed"), "Exec=installed\n");
+    QDir().mkpath(applications() + QStringLiteral("/vendor"));
+    QFile::copy(installed, applications() + QStringLiteral("/vendor/nested.desktop"));
+    QFile::copy(installed, entries.path() + QStringLiteral("/elsewhere.desktop"));
+    QFile::copy(installed, applications() + QStringLiteral("/script.sh"));
+    QDir().mkpath(entries.path() + QStringLiteral("/applications-other"));
+    QFile::copy(installed, entries.path() + QStringLiteral("/applications-other/sibling.desktop"));
+    struct Case {
+        QString path;
+        bool resolves;
+    };
+    const Case cases[] = {
+        {installed, true},
+        {applications() + QStringLiteral("/vendor/nested.desktop"), true},
+        {entries.path() + QStringLiteral("/elsewhere.desktop"), false},
+        {applications() + QStringLiteral("/../elsewhere.desktop"), false},
+        {entries.path() + QStringLiteral("/applications-other/sibling.desktop"), false},
+        {applications() + QStringLiteral("/script.sh"), false},
+        {applications() + QStringLiteral("/gone.desktop"), false},
+    };
+    LinuxWorkspace linux = workspace();
+    for (const Case& c : cases) {
+        // Bookmark::make would tidy ".." away; a stored bookmark may hold anything.
+        const QByteArray bookmark = "tilebloom-bookmark-1:" + c.path.toUtf8();
+        EXPECT_EQ(linux.resolveBookmark(bookmark).has_value(), c.resolves) << qPrintable(c.path);
+    }
+    EXPECT_EQ(linux.resolveBookmark(Bookmark::make(installed)), installed);
 }
 
 class LinuxWorkspaceWindowsTest : public test::XvfbTest {

@@ -34,6 +34,10 @@ int fail(const QString& message) {
     return 1;
 }
 
+void warn(const QString& message) {
+    std::fprintf(stderr, "warning: %s\n", qUtf8Printable(message));
+}
+
 bool wantsHelp(const QStringList& arguments) {
     return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
 }

@@ -26,6 +26,8 @@ struct CommandRegistration {
 // standard error, returning the exit status 1.
 void printLine(const QString& line);
 int fail(const QString& message);
+// A problem that does not stop the command: one line "warning: MESSAGE" on standard error.
+void warn(const QString& message);
 // True when the arguments ask for help (`--help` or `-h` anywhere).
 [[nodiscard]] bool wantsHelp(const QStringList& arguments);
 // Prints the command's help text and returns 0.

@@ -82,10 +82,15 @@ int runReconcile(const QStringList& arguments) {
     if (!layout)
         return fail(layout.error().message);
 
-    const std::vector<DiscoveredApp> apps = sourceFor(parsed)->scanApplications();
+    const ApplicationScan scan = sourceFor(parsed)->scan();
+    QSet<QString> stillInstalled;
+    for (const UnreadableApp& app : scan.unreadable) {
+        warn(app.warning());
+        stillInstalled.insert(app.bundleID);
+    }
     RudidiveItem::List result = layout.value();
-    if (!apps.empty() || !LayoutMerge::containsApps(result))
-        result = LayoutMerge::merge(result, apps);
+    if (!scan.apps.empty() || !LayoutMerge::containsApps(result))
+        result = LayoutMerge::merge(result, scan.apps, stillInstalled);
     if (parsed.flags.contains(QStringLiteral("--write"))) {
         if (const auto error = LayoutFile::writeAtomically(path, LayoutFileCodec::encode(result)))
             return fail(error->message);

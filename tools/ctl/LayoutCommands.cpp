@@ -13,6 +13,7 @@
 #include "model/RudidiveItemManager.h"
 #include "platform/DesktopEntrySource.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace tb::ctl {
@@ -166,15 +167,27 @@ int runImport(const QStringList& arguments) {
         return fail(QStringLiteral("%1: %2").arg(arguments[0], decoded.error().message));
 
     LayoutFile target(LayoutFile::defaultPath());
-    // Copy the old layout aside first (rather than moving it), so that there is a layout file
-    // at every moment.
-    if (const auto old = target.read()) {
-        const QString aside = LayoutFile::asideName(target.location(), QStringLiteral("backup"));
-        if (const auto error = LayoutFile::writeAtomically(aside, *old))
-            return fail(error->message);
+    // The old layout is never lost: it is copied aside first (rather than moved, so that there is
+    // a layout file at every moment); one that cannot be read (left owned by another user, say)
+    // is moved aside instead; if neither can be done, nothing is imported.
+    std::optional<QString> movedAside;
+    if (QFileInfo::exists(target.location())) {
+        if (const auto old = readFileBytes(target.location())) {
+            const QString aside = LayoutFile::asideName(target.location(), QStringLiteral("backup"));
+            if (const auto error = LayoutFile::writeAtomically(aside, old.value()))
+                return fail(error->message);
+        } else {
+            movedAside = target.keepAside(QStringLiteral("backup"));
+            if (!movedAside)
+                return fail(
+                    QStringLiteral("%1, nor can it be moved aside; nothing was imported").arg(old.error().message));
+        }
     }
-    if (const auto error = target.write(bytes.value()))
+    if (const auto error = target.write(bytes.value())) {
+        if (movedAside)
+            QFile::rename(*movedAside, target.location());
         return fail(error->message);
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -39,6 +40,10 @@ const QString kHelp = QStringLiteral(
     "  print state|page|pages|layout|offset|drag\n");
 
 constexpr double kLongestAdvance = 86400;
+// Numbers are clamped to this size: coordinates, sizes and deltas beyond it are far off any
+// screen already, and much larger ones would overflow where the launcher turns them into whole
+// numbers. (Still far above the longest `advance`, so its own range check keeps its message.)
+constexpr double kLargestNumber = 1e6;
 
 struct ScriptError {
     QString message;
@@ -50,7 +55,7 @@ double number(const QString& text) {
     if (!ok || !std::isfinite(value)) {
         throw ScriptError{QStringLiteral("not a number: \"%1\"").arg(text)};
     }
-    return value;
+    return std::clamp(value, -kLargestNumber, kLargestNumber);
 }
 
 int integer(const QString& text) {

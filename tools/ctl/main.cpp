@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 using namespace tb::ctl;
 
@@ -24,6 +26,19 @@ QString overview() {
     return text;
 }
 
+// Output that did not reach its destination (a full disk, a closed pipe) makes the command fail:
+// a script must not take a cut-off dump for the whole one.
+int finishOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "error: cannot write to standard output: %s\n",
+                     error != 0 ? std::strerror(error) : "write error");
+        return status != 0 ? status : 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,13 +50,11 @@ int main(int argc, char** argv) {
     }
     const QString name = arguments.takeFirst();
     if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
-        return printHelp(overview());
+        return finishOutput(printHelp(overview()));
     }
     for (const CtlCommand& command : registeredCommands()) {
         if (command.name == name) {
-            const int status = command.run(arguments);
-            std::fflush(stdout);
-            return status;
+            return finishOutput(command.run(arguments));
         }
     }
     return fail(QStringLiteral("unknown command \"%1\" (see tilebloomctl --help)").arg(name));

@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,9 +71,21 @@ LinuxWorkspace::LinuxWorkspace(X11Connection* connection, DesktopEntrySource::Op
 LinuxWorkspace::~LinuxWorkspace() = default;
 
 std::optional<QString> LinuxWorkspace::resolveBookmark(const QByteArray& bookmark) {
-    auto location = Bookmark::resolve(bookmark);
-    if (location && QFileInfo::exists(*location)) {
-        return location;
+    // A layout can come from elsewhere (an import), so its bookmarks are not trusted to name the
+    // program to run: only a desktop entry in one of the application folders counts, anything
+    // else falls back to the identifier.
+    const auto resolved = Bookmark::resolve(bookmark);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    const QString location = QDir::cleanPath(*resolved);
+    if (!location.endsWith(QStringLiteral(".desktop")) || !QFileInfo::exists(location)) {
+        return std::nullopt;
+    }
+    for (const QString& folder : entries_.options().applicationFolders) {
+        if (location.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))) {
+            return location;
+        }
     }
     return std::nullopt;
 }

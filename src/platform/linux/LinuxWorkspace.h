@@ -14,7 +14,8 @@ class X11Connection;
 // The desktop's application services on Linux.
 //   - applications are desktop entries: located by desktop file id (the bundle identifier),
 //     categorised by their Categories, and started from their Exec line expanded into an
-//     argument vector, never through a shell;
+//     argument vector, never through a shell; a bookmark resolves only to a desktop entry inside
+//     the application folders (a layout may be imported from anywhere);
 //   - revealing asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems) and
 //     otherwise opens the containing folder;
 //   - the running and active applications come from the window manager's EWMH properties
