@@ -3,6 +3,7 @@
 #include "platform/Bookmark.h"
 #include "platform/DesktopEntryParser.h"
 #include "platform/OwnIdentity.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
@@ -58,29 +59,15 @@ void listEntries(const QByteArray& folder, const QString& prefix, std::vector<Ca
     }
 }
 
-// Reads a whole (small) file and its modification time in seconds since 2001. Plain POSIX
-// calls: this is the scan's inner loop.
+// Reads a whole (small) regular file and its modification time in seconds since 2001.
 bool readFile(const QByteArray& path, QByteArray& bytes, double& modified) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    safe_file::ReadOutcome read = safe_file::read(path, DesktopEntryParser::maxSize);
+    if (!read)
         return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= DesktopEntryParser::maxSize;
-    if (ok) {
-        modified = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
-                   kUnixToReference;
-        bytes.resize(static_cast<qsizetype>(info.st_size));
-        qsizetype done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            ok = got > 0;
-            done += got > 0 ? got : 0;
-        }
-    }
-    ::close(fd);
-    return ok;
+    bytes = std::move(read.bytes);
+    modified = static_cast<double>(read.modified.tv_sec) + static_cast<double>(read.modified.tv_nsec) / 1e9 -
+               kUnixToReference;
+    return true;
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {
