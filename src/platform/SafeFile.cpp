@@ -215,7 +215,12 @@ std::optional<Error> writeAtomically(const QString& path, const QByteArray& byte
 }
 
 ExclusiveLock::ExclusiveLock(const QString& lockPath) {
-    fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // Opened without O_CREAT when it exists: on a read-only file system that fails even for an
+    // existing file, and the write that follows has the better message.
+    const QByteArray nativePath = QFile::encodeName(lockPath);
+    fd_ = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0 && errno == ENOENT)
+        fd_ = ::open(nativePath.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd_ < 0) {
         error_ = Error{systemError(QStringLiteral("Cannot create the lock file"), lockPath)};
         return;
