@@ -135,9 +135,13 @@ Result<QVariant> fromJson(const QJsonValue& json, int depth) {
 
 }  // namespace
 
-QJsonValue toJson(const QVariant& value) { return jsonOf(value); }
+QJsonValue toJson(const QVariant& value) {
+    return jsonOf(value);
+}
 
-QByteArray encodeJson(const QJsonObject& json) { return QJsonDocument(json).toJson(QJsonDocument::Indented); }
+QByteArray encodeJson(const QJsonObject& json) {
+    return QJsonDocument(json).toJson(QJsonDocument::Indented);
+}
 
 QByteArray encode(const QVariantMap& values) {
     QJsonObject object;

@@ -65,8 +65,8 @@ bool readFile(const QByteArray& path, QByteArray& bytes, double& modified) {
     if (!read)
         return false;
     bytes = std::move(read.bytes);
-    modified = static_cast<double>(read.modified.tv_sec) + static_cast<double>(read.modified.tv_nsec) / 1e9 -
-               kUnixToReference;
+    modified =
+        static_cast<double>(read.modified.tv_sec) + static_cast<double>(read.modified.tv_nsec) / 1e9 - kUnixToReference;
     return true;
 }
 

@@ -4,11 +4,11 @@
 #include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +27,8 @@ FileDefaultsStore::~FileDefaultsStore() = default;
 QString FileDefaultsStore::defaultPath() { return xdg::tilebloomConfigDirectory() + QStringLiteral("/defaults.json"); }
 
 FileDefaultsStore::Reading FileDefaultsStore::takeInFile(bool isFirstRead) {
-    const QString keeping = isFirstRead ? QStringLiteral("using the defaults") : QStringLiteral("keeping the current settings");
+    const QString keeping =
+        isFirstRead ? QStringLiteral("using the defaults") : QStringLiteral("keeping the current settings");
     safe_file::ReadOutcome read = safe_file::read(path_, safe_file::kDocumentSizeLimit);
     if (read.problem == safe_file::ReadProblem::missing) {
         return Reading::unchanged;  // a vanished file keeps the values we hold; the next write stores them

@@ -16,7 +16,9 @@ namespace tb::safe_file {
 
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 QString systemError(const QString& what, const QString& path) {
     return QStringLiteral("%1 %2: %3").arg(what, path, errnoText());
@@ -147,7 +149,8 @@ ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept) 
     if (isPipe && done == 0)
         return failure(ReadProblem::unreadable, nativePath, QStringLiteral("it is a pipe that nothing was written to"));
     if (done > sizeLimit)
-        return failure(ReadProblem::tooLarge, nativePath, QStringLiteral("it is larger than %1").arg(sizeText(sizeLimit)));
+        return failure(ReadProblem::tooLarge, nativePath,
+                       QStringLiteral("it is larger than %1").arg(sizeText(sizeLimit)));
     bytes.resize(done);
     outcome.bytes = std::move(bytes);
     outcome.modified = info.st_mtim;

@@ -28,10 +28,10 @@ enum class ReadProblem { none, missing, notRegularFile, tooLarge, unreadable };
 
 struct ReadOutcome {
     ReadProblem problem = ReadProblem::none;
-    QByteArray bytes;       // the whole file, when there is no problem
+    QByteArray bytes;          // the whole file, when there is no problem
     std::timespec modified{};  // the file's modification time, when there is no problem
-    QString reason;         // why, when there is a problem ("it is not a regular file")
-    QString error;          // the same as one line naming the file
+    QString reason;            // why, when there is a problem ("it is not a regular file")
+    QString error;             // the same as one line naming the file
 
     [[nodiscard]] bool ok() const { return problem == ReadProblem::none; }
     explicit operator bool() const { return ok(); }
@@ -45,8 +45,7 @@ enum class Accept { regularFiles, regularFilesAndPipes };
 // Reads the whole file at `path`, if it holds at most `sizeLimit` bytes.
 [[nodiscard]] ReadOutcome read(const QString& path, qint64 sizeLimit, Accept accept = Accept::regularFiles);
 // The same with the path in the file system's encoding (names need not be valid text).
-[[nodiscard]] ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit,
-                               Accept accept = Accept::regularFiles);
+[[nodiscard]] ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept = Accept::regularFiles);
 
 // For readers that hand the path on (a database library, say) and must not block on it: the
 // error when something that is not a regular file is at `path` (a FIFO, a device, a folder).

@@ -58,7 +58,8 @@ bool writeLines(const QString& path, const QStringList& lines) {
         logFailure(QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath()));
         return false;
     }
-    if (const auto error = safe_file::writeAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+    if (const auto error =
+            safe_file::writeAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
         logFailure(error->message);
         return false;
     }

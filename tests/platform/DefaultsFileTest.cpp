@@ -214,7 +214,8 @@ TEST_F(FileDefaultsStoreTest, KeysOfOtherComponentsAreWrittenBackExactlyAsRead) 
 
 TEST_F(FileDefaultsStoreTest, AFailedWriteLeavesTheFileByteForByte) {
     FileDefaultsStore first(path());
-    ASSERT_FALSE(first.setValues({{QStringLiteral("tilebloom.rows"), 7.0}, {QStringLiteral("other.key"), QStringLiteral("kept")}}));
+    ASSERT_FALSE(first.setValues(
+        {{QStringLiteral("tilebloom.rows"), 7.0}, {QStringLiteral("other.key"), QStringLiteral("kept")}}));
     const QByteArray before = readAll(path());
     ASSERT_GT(before.size(), 40);
 
@@ -260,7 +261,8 @@ TEST_F(FileDefaultsStoreTest, SomethingThatIsNotASmallRegularFileGivesTheDefault
     const std::vector<Case> cases = {
         {"fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
          "it is not a regular file"},
-        {"huge", [](const QString& p) {
+        {"huge",
+         [](const QString& p) {
              writeAll(p, "{}");
              ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), 64LL * 1024 * 1024 + 1), 0);
          },

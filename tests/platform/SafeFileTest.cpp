@@ -37,7 +37,9 @@ class SafeFileTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     QString at(const QString& name) const { return folder.filePath(name); }
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
+    QStringList entries() const {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    }
 };
 
 TEST_F(SafeFileTest, ReadsOnlyRegularFilesWithinTheLimitAndNeverWaits) {

@@ -9,7 +9,8 @@
 namespace tb::ctl {
 
 Result<QByteArray> readFileBytes(const QString& path) {
-    safe_file::ReadOutcome read = safe_file::read(path, safe_file::kDocumentSizeLimit, safe_file::Accept::regularFilesAndPipes);
+    safe_file::ReadOutcome read =
+        safe_file::read(path, safe_file::kDocumentSizeLimit, safe_file::Accept::regularFilesAndPipes);
     if (!read)
         return Error{read.error};
     return std::move(read.bytes);
