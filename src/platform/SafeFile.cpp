@@ -148,9 +148,6 @@ ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept) 
     ::close(fd);
     if (isPipe && done == 0)
         return failure(ReadProblem::unreadable, nativePath, QStringLiteral("it is a pipe that nothing was written to"));
-    if (done > sizeLimit)
-        return failure(ReadProblem::tooLarge, nativePath,
-                       QStringLiteral("it is larger than %1").arg(sizeText(sizeLimit)));
     bytes.resize(done);
     outcome.bytes = std::move(bytes);
     outcome.modified = info.st_mtim;
