@@ -1,5 +1,6 @@
 // Fuzzes the settings file reader: any bytes give values or a one-line error, never a crash,
-// and what decodes encodes to something that decodes to the same values.
+// and what decodes encodes (or is written back as read) to something that decodes to the same
+// values.
 #include "platform/DefaultsFileCodec.h"
 
 #include <cstdint>
@@ -16,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto again = tb::defaults_file::decode(tb::defaults_file::encode(decoded.value()));
     if (!again || again.value() != decoded.value()) {
+        std::abort();
+    }
+    // Written back as read (what a writer does with the keys it leaves alone), it reads the same.
+    const auto document = tb::defaults_file::decodeDocument(bytes);
+    const auto rewritten = tb::defaults_file::decode(tb::defaults_file::encodeJson(document.value().json));
+    if (!rewritten || rewritten.value() != decoded.value()) {
         std::abort();
     }
     return 0;

@@ -99,17 +99,18 @@ void ConfigurationManager::installShared(std::shared_ptr<ConfigurationManager> m
 std::shared_ptr<ConfigurationManager> ConfigurationManager::shared() { return sharedInstance(); }
 
 ConfigurationManager::ConfigurationManager(std::shared_ptr<DefaultsStore> defaults, const Clock& clock)
-    : rows(kDefaultRows, [this] { saveAll(); }, clampRows),
-      columns(kDefaultColumns, [this] { saveAll(); }, clampColumns),
-      isLauncherFullscreen(false, [this] { saveAll(); }),
-      hasCompletedOnboarding(false, [this] { saveAll(); }),
-      pinchFingerCount(0, [this] { saveAll(); }),
-      hotCorners(HotCornerOptions{}, [this] { saveAll(); }),
-      pageGestureThreshold(kDefaultPageGestureThreshold, [this] { saveAll(); }, validThreshold),
+    : rows(kDefaultRows, [this] { saveAll(kRowsKey); }, clampRows),
+      columns(kDefaultColumns, [this] { saveAll(kColumnsKey); }, clampColumns),
+      isLauncherFullscreen(false, [this] { saveAll(kFullscreenKey); }),
+      hasCompletedOnboarding(false, [this] { saveAll(kHasCompletedOnboardingKey); }),
+      pinchFingerCount(0, [this] { saveAll(kPinchFingerCountKey); }),
+      hotCorners(HotCornerOptions{}, [this] { saveAll(kHotCornersKey); }),
+      pageGestureThreshold(kDefaultPageGestureThreshold, [this] { saveAll(kPageGestureThresholdKey); }, validThreshold),
       defaults_(std::move(defaults)) {
     readFromDefaults();
     if (!defaults_->value(kInstalledDateKey).isValid()) {
-        defaults_->setValue(kInstalledDateKey, clock.now().toUTC());
+        // Only if no other process recorded it meanwhile.
+        defaults_->write({}, {{kInstalledDateKey, clock.now().toUTC()}});
     }
     auto forward = [this](const auto&) { changed_.notify(); };
     changeForwarders_.push_back(rows.subscribe(forward));
@@ -132,8 +133,8 @@ void ConfigurationManager::readFromDefaults() {
     pageGestureThreshold.adopt(exactDouble(store.value(kPageGestureThresholdKey)).value_or(kDefaultPageGestureThreshold));
 }
 
-void ConfigurationManager::saveAll() {
-    defaults_->setValues({
+void ConfigurationManager::saveAll(const QString& assignedKey) {
+    QVariantMap current{
         {kRowsKey, rows.get()},
         {kColumnsKey, columns.get()},
         {kFullscreenKey, isLauncherFullscreen.get()},
@@ -141,7 +142,11 @@ void ConfigurationManager::saveAll() {
         {kPinchFingerCountKey, static_cast<qint64>(pinchFingerCount.get())},
         {kHotCornersKey, static_cast<qint64>(hotCorners.get().rawValue)},
         {kPageGestureThresholdKey, pageGestureThreshold.get()},
-    });
+    };
+    // All seven keys are written, but another process may have stored the other six since we
+    // read them: what it stored stays (and comes back to us as an external change).
+    const QVariantMap assigned{{assignedKey, current.take(assignedKey)}};
+    (void)defaults_->write(assigned, current);
 }
 
 std::optional<QDateTime> ConfigurationManager::installedDate() const {

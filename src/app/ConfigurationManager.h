@@ -87,7 +87,7 @@ private:
     ConfigurationManager(std::shared_ptr<DefaultsStore> defaults, const Clock& clock);
 
     void readFromDefaults();
-    void saveAll();
+    void saveAll(const QString& assignedKey);
 
     std::shared_ptr<DefaultsStore> defaults_;
     Signal<> changed_;

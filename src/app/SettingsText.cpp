@@ -105,9 +105,16 @@ std::optional<Error> assignFromText(ConfigurationManager& settings, const QStrin
         if (!value) {
             return Error{QStringLiteral("%1 takes a whole number, not \"%2\"").arg(key, text)};
         }
+        // Only the values the program can use: the general pane's finger counts, the four corners.
         if (key == Keys::kPinchFingerCountKey) {
+            if (*value != 0 && (*value < 3 || *value > 5)) {
+                return Error{QStringLiteral("%1 takes 0 (off) or 3 to 5, not %2").arg(key, text)};
+            }
             settings.pinchFingerCount.set(*value);
         } else {
+            if (*value < 0 || *value > 15) {
+                return Error{QStringLiteral("%1 takes a whole number from 0 to 15, not %2").arg(key, text)};
+            }
             settings.hotCorners.set(HotCornerOptions{*value});
         }
         return std::nullopt;

@@ -25,8 +25,8 @@ namespace settings_text {
 
 // Parses `text` for the key's kind and assigns it through the settings (so validation
 // applies). Accepted: true/false for Booleans, finite decimal numbers in the C locale, whole
-// numbers only for the integer keys. The installation date is read-only. On failure nothing
-// is assigned.
+// numbers only for the integer keys (pinch fingers 0 or 3 to 5, hot corners 0 to 15). The
+// installation date is read-only. On failure nothing is assigned.
 [[nodiscard]] std::optional<Error> assignFromText(ConfigurationManager& settings, const QString& key,
                                                   const QString& text);
 

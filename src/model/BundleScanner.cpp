@@ -4,6 +4,7 @@
 #include "model/LocalizedStrings.h"
 #include "platform/Bookmark.h"
 #include "platform/OwnIdentity.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
@@ -37,10 +38,8 @@ double modificationDate(const QString& path) {
 }
 
 QByteArray readSmallFile(const QString& path) {
-    QFile file(path);
-    if (file.size() > InfoPlist::maxSize || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    safe_file::ReadOutcome read = safe_file::read(path, InfoPlist::maxSize);
+    return read ? std::move(read.bytes) : QByteArray();
 }
 
 // The localization folders to try, best first: each preferred language as given, with "_" for

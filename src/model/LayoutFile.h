@@ -5,8 +5,9 @@
 namespace tb {
 
 // The layout file on disk. Writes go to a temporary file in the same folder, are flushed to the
-// disk, and then renamed over the old file, so a crash or power loss leaves either the old or
-// the new layout, never a torn one. The folder is created (with its parents) on every access.
+// disk, and then renamed over the old file, so a crash, power loss or full disk leaves either
+// the old or the new layout, never a torn one; a symbolic link is followed. Only a regular file
+// of at most 64 MB is read. The folder is created (with its parents) on every access.
 class LayoutFile final : public LayoutPersistence {
 public:
     explicit LayoutFile(QString path);
@@ -15,6 +16,7 @@ public:
     [[nodiscard]] static QString defaultPath();
 
     [[nodiscard]] std::optional<QByteArray> read() override;
+    [[nodiscard]] QString readProblem() const override { return readProblem_; }
     [[nodiscard]] std::optional<Error> write(const QByteArray& bytes) override;
     std::optional<QString> keepAside(const QString& suffix) override;
     [[nodiscard]] QString location() const override { return path_; }
@@ -29,6 +31,7 @@ private:
     void ensureFolder() const;
 
     QString path_;
+    QString readProblem_;
 };
 
 }  // namespace tb

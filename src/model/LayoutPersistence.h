@@ -17,6 +17,9 @@ public:
 
     // The stored bytes, or nothing when there is no file or it cannot be read.
     [[nodiscard]] virtual std::optional<QByteArray> read() = 0;
+    // Why the last read gave nothing although something is there (not a regular file, too large,
+    // unreadable), in a few words; empty when there was simply nothing to read.
+    [[nodiscard]] virtual QString readProblem() const { return {}; }
     // Replaces the stored bytes as a whole: afterwards readers see the old or the new bytes,
     // never a mixture. Returns the error when the bytes could not be stored.
     [[nodiscard]] virtual std::optional<Error> write(const QByteArray& bytes) = 0;

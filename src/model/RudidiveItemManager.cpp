@@ -84,7 +84,8 @@ QString RudidiveItemManager::load() {
         }
     } else {
         // Usually there is simply no file yet, and then there is nothing to keep.
-        keepAside(QStringLiteral("unreadable"), QStringLiteral("it cannot be opened"));
+        const QString problem = env_.layoutFile->readProblem();
+        keepAside(QStringLiteral("unreadable"), problem.isEmpty() ? QStringLiteral("it cannot be opened") : problem);
     }
     if (!loaded) {
         const auto legacy = legacyDatabaseURL();

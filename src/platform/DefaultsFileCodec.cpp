@@ -30,7 +30,7 @@ QString printableKey(const QString& key) {
     return shown;
 }
 
-QJsonValue toJson(const QVariant& value) {
+QJsonValue jsonOf(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();
@@ -51,7 +51,7 @@ QJsonValue toJson(const QVariant& value) {
     case QMetaType::QVariantList: {
         QJsonArray array;
         for (const QVariant& element : value.toList()) {
-            array.append(toJson(element));
+            array.append(jsonOf(element));
         }
         return array;
     }
@@ -59,7 +59,7 @@ QJsonValue toJson(const QVariant& value) {
         QJsonObject object;
         const QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            object.insert(it.key(), toJson(it.value()));
+            object.insert(it.key(), jsonOf(it.value()));
         }
         return object;
     }
@@ -135,15 +135,23 @@ Result<QVariant> fromJson(const QJsonValue& json, int depth) {
 
 }  // namespace
 
+QJsonValue toJson(const QVariant& value) {
+    return jsonOf(value);
+}
+
+QByteArray encodeJson(const QJsonObject& json) {
+    return QJsonDocument(json).toJson(QJsonDocument::Indented);
+}
+
 QByteArray encode(const QVariantMap& values) {
     QJsonObject object;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        object.insert(it.key(), toJson(it.value()));
+        object.insert(it.key(), jsonOf(it.value()));
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return encodeJson(object);
 }
 
-Result<QVariantMap> decode(const QByteArray& bytes) {
+Result<Document> decodeDocument(const QByteArray& bytes) {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -152,18 +160,25 @@ Result<QVariantMap> decode(const QByteArray& bytes) {
     if (!document.isObject()) {
         return Error{QStringLiteral("not a JSON object")};
     }
-    QVariantMap values;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    Document decoded{document.object(), {}};
+    for (auto it = decoded.json.begin(); it != decoded.json.end(); ++it) {
         auto converted = fromJson(it.value(), 1);
         if (!converted) {
             return Error{QStringLiteral("key \"%1\" holds %2").arg(printableKey(it.key()), converted.error().message)};
         }
         if (converted.value().isValid()) {
-            values.insert(it.key(), converted.value());
+            decoded.values.insert(it.key(), converted.value());
         }
     }
-    return values;
+    return decoded;
+}
+
+Result<QVariantMap> decode(const QByteArray& bytes) {
+    auto decoded = decodeDocument(bytes);
+    if (!decoded) {
+        return decoded.error();
+    }
+    return std::move(decoded).value().values;
 }
 
 }  // namespace tb::defaults_file

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/Subscription.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace tb {
 
@@ -21,9 +23,13 @@ public:
     // The stored value, or an invalid QVariant when the key is missing.
     [[nodiscard]] virtual QVariant value(const QString& key) const = 0;
     [[nodiscard]] virtual QStringList keys() const = 0;
-    // Stores all the values at once; other keys keep theirs.
-    virtual void setValues(const QVariantMap& values) = 0;
-    void setValue(const QString& key, const QVariant& value) { setValues({{key, value}}); }
+    // Stores `values`, and those of `valuesIfMissing` whose keys hold nothing, all at once and
+    // over what the store holds at that moment: another process may have stored values since
+    // they were read here, and keys not named keep what it stored. Returns the error when
+    // nothing was stored.
+    virtual std::optional<Error> write(const QVariantMap& values, const QVariantMap& valuesIfMissing) = 0;
+    std::optional<Error> setValues(const QVariantMap& values) { return write(values, {}); }
+    std::optional<Error> setValue(const QString& key, const QVariant& value) { return write({{key, value}}, {}); }
 
     // Calls `observer` after values were changed from outside this program (another process
     // wrote the store). Changes made through this object are not reported.

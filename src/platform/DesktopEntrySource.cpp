@@ -3,6 +3,7 @@
 #include "platform/Bookmark.h"
 #include "platform/DesktopEntryParser.h"
 #include "platform/OwnIdentity.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
@@ -66,50 +67,23 @@ void listEntries(const QByteArray& folder, const QString& prefix, bool prefixIsU
     }
 }
 
-QString errnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 enum class ReadOutcome { read, gone, unreadable };
 
-// Reads a whole (small) file and its modification time in seconds since 2001. Plain POSIX
-// calls: this is the scan's inner loop. A file that vanished since it was listed (or a dangling
-// link) is gone; any other failure leaves the entry there but unreadable, and says why.
+// Reads a whole (small) regular file and its modification time in seconds since 2001. A file
+// that vanished since it was listed (or a dangling link) is gone; any other failure (unreadable,
+// not a regular file, too large) leaves the entry there but unreadable, and says why.
 ReadOutcome readFile(const QByteArray& path, QByteArray& bytes, double& modified, QString& reason) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return ReadOutcome::gone;
-        reason = errnoText(error);
+    safe_file::ReadOutcome read = safe_file::read(path, DesktopEntryParser::maxSize);
+    if (read.problem == safe_file::ReadProblem::missing)
+        return ReadOutcome::gone;
+    if (!read) {
+        reason = read.reason;
         return ReadOutcome::unreadable;
     }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (!ok)
-        reason = errnoText(errno);
-    else if (!S_ISREG(info.st_mode))
-        reason = QStringLiteral("not a regular file");
-    else if (info.st_size > DesktopEntryParser::maxSize)
-        reason = QStringLiteral("larger than %1 bytes").arg(DesktopEntryParser::maxSize);
-    ok = reason.isEmpty();
-    if (ok) {
-        modified = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9 -
-                   kUnixToReference;
-        bytes.resize(static_cast<qsizetype>(info.st_size));
-        qsizetype done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                reason = got < 0 ? errnoText(errno) : QStringLiteral("the file was cut short while it was read");
-            ok = got > 0;
-            done += got > 0 ? got : 0;
-        }
-    }
-    ::close(fd);
-    return ok ? ReadOutcome::read : ReadOutcome::unreadable;
+    bytes = std::move(read.bytes);
+    modified =
+        static_cast<double>(read.modified.tv_sec) + static_cast<double>(read.modified.tv_nsec) / 1e9 - kUnixToReference;
+    return ReadOutcome::read;
 }
 
 bool intersects(const QStringList& a, const QStringList& b) {

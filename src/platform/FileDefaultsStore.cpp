@@ -1,106 +1,138 @@
 #include "platform/FileDefaultsStore.h"
 
 #include "platform/DefaultsFileCodec.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tb {
 
-namespace {
-
-void warn(const QString& message) {
-    std::fprintf(stderr, "warning: %s\n", qUtf8Printable(message));
-}
-
-enum class ReadOutcome { missing, read, failed };
-
-struct FileRead {
-    ReadOutcome outcome;
-    QByteArray bytes;
-    QString error;
-};
-
-FileRead readFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
-        return {ReadOutcome::missing, {}, {}};
+FileDefaultsStore::FileDefaultsStore(QString path, Warn warn) : path_(std::move(path)), warn_(std::move(warn)) {
+    if (!warn_) {
+        warn_ = [](const QString& message) { std::fprintf(stderr, "warning: %s\n", qUtf8Printable(message)); };
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {ReadOutcome::failed, {}, file.errorString()};
-    }
-    return {ReadOutcome::read, file.readAll(), {}};
+    (void)takeInFile(true);
 }
-
-}  // namespace
-
-FileDefaultsStore::FileDefaultsStore(QString path) : path_(std::move(path)) { load(); }
 
 FileDefaultsStore::~FileDefaultsStore() = default;
 
 QString FileDefaultsStore::defaultPath() { return xdg::tilebloomConfigDirectory() + QStringLiteral("/defaults.json"); }
 
-void FileDefaultsStore::load() {
-    const FileRead read = readFile(path_);
-    if (read.outcome == ReadOutcome::missing) {
-        return;
+FileDefaultsStore::Reading FileDefaultsStore::takeInFile(bool isFirstRead) {
+    const QString keeping =
+        isFirstRead ? QStringLiteral("using the defaults") : QStringLiteral("keeping the current settings");
+    safe_file::ReadOutcome read = safe_file::read(path_, safe_file::kDocumentSizeLimit);
+    if (read.problem == safe_file::ReadProblem::missing) {
+        return Reading::unchanged;  // a vanished file keeps the values we hold; the next write stores them
     }
-    if (read.outcome == ReadOutcome::failed) {
+    if (!read) {
+        if (!isCorrupt_) {
+            warn_(QStringLiteral("settings file %1 cannot be read (%2); %3").arg(path_, read.reason, keeping));
+        }
         isCorrupt_ = true;
-        warn(QStringLiteral("cannot read settings file %1 (%2); using defaults, the file is kept aside").arg(path_, read.error));
-        return;
+        return Reading::unusable;
     }
-    auto decoded = defaults_file::decode(read.bytes);
+    if (!isFirstRead && read.bytes == lastKnownBytes_) {
+        return isCorrupt_ ? Reading::unusable : Reading::unchanged;
+    }
+    lastKnownBytes_ = read.bytes;
+    auto decoded = defaults_file::decodeDocument(read.bytes);
     if (!decoded) {
         isCorrupt_ = true;
-        warn(QStringLiteral("settings file %1 is damaged (%2); using defaults, the file is kept aside")
-                 .arg(path_, decoded.error().message));
-        return;
+        warn_(QStringLiteral("settings file %1 is damaged (%2); %3").arg(path_, decoded.error().message, keeping));
+        return Reading::unusable;
     }
-    values_ = std::move(decoded).value();
-    lastKnownBytes_ = read.bytes;
+    isCorrupt_ = false;
+    json_ = std::move(decoded.value().json);
+    if (decoded.value().values == values_) {
+        return Reading::unchanged;
+    }
+    values_ = std::move(decoded.value().values);
+    return Reading::changed;
 }
 
-bool FileDefaultsStore::moveCorruptFileAside() {
+std::optional<Error> FileDefaultsStore::moveCorruptFileAside() {
     QString aside = path_ + QStringLiteral(".corrupt");
     if (QFileInfo::exists(aside)) {
         aside += QLatin1Char('-') + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
     }
-    if (QFileInfo::exists(path_) && !QFile::rename(path_, aside)) {
-        warn(QStringLiteral("cannot move the damaged settings file %1 aside; settings are not saved").arg(path_));
-        return false;
+    const QByteArray nativePath = QFile::encodeName(path_);
+    struct stat info {};
+    if (::lstat(nativePath.constData(), &info) == 0 &&
+        ::rename(nativePath.constData(), QFile::encodeName(aside).constData()) != 0) {
+        return Error{QStringLiteral("settings not saved: cannot keep the unreadable settings file %1 aside: %2")
+                         .arg(path_, QString::fromLocal8Bit(std::strerror(errno)))};
     }
     isCorrupt_ = false;
-    return true;
+    return std::nullopt;
 }
 
-void FileDefaultsStore::setValues(const QVariantMap& values) {
+std::optional<Error> FileDefaultsStore::write(const QVariantMap& values, const QVariantMap& valuesIfMissing) {
+    bool tookIn = false;
+    lastWriteError_ = writeLocked(values, valuesIfMissing, tookIn);
+    if (lastWriteError_) {
+        warn_(lastWriteError_->message);
+    }
+    if (tookIn) {
+        externalChanges_.notify();
+    }
+    return lastWriteError_;
+}
+
+std::optional<Error> FileDefaultsStore::writeLocked(const QVariantMap& values, const QVariantMap& valuesIfMissing,
+                                                    bool& tookIn) {
+    const QString folder = QFileInfo(path_).absolutePath();
+    std::optional<Error> error;
+    std::optional<safe_file::ExclusiveLock> lock;
+    if (!QDir().mkpath(folder)) {
+        error = Error{QStringLiteral("settings not saved: cannot create the folder %1").arg(folder)};
+    } else {
+        // Other writers wait here; what they stored is read again and written back with ours.
+        lock.emplace(path_ + QStringLiteral(".lock"));
+        if (lock->error()) {
+            error = Error{QStringLiteral("settings not saved: ") + lock->error()->message};
+        } else {
+            tookIn = takeInFile(false) == Reading::changed;
+        }
+    }
+    // Held in memory even when they cannot be stored.
+    auto apply = [this](const QString& key, const QVariant& value) {
+        values_.insert(key, value);
+        json_.insert(key, defaults_file::toJson(value));
+    };
     for (auto it = values.begin(); it != values.end(); ++it) {
-        values_.insert(it.key(), it.value());
+        apply(it.key(), it.value());
     }
-    if (isCorrupt_ && !moveCorruptFileAside()) {
-        return;
+    for (auto it = valuesIfMissing.begin(); it != valuesIfMissing.end(); ++it) {
+        if (!values_.contains(it.key())) {
+            apply(it.key(), it.value());
+        }
     }
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
-        warn(QStringLiteral("cannot create the folder of %1; settings are not saved").arg(path_));
-        return;
+    if (error) {
+        return error;
     }
-    const QByteArray bytes = defaults_file::encode(values_);
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        warn(QStringLiteral("cannot save settings to %1 (%2)").arg(path_, file.errorString()));
-        return;
+    if (isCorrupt_) {
+        if ((error = moveCorruptFileAside())) {
+            return error;
+        }
+    }
+    const QByteArray bytes = defaults_file::encodeJson(json_);
+    if ((error = safe_file::writeAtomically(path_, bytes))) {
+        return Error{QStringLiteral("settings not saved: ") + error->message};
     }
     lastKnownBytes_ = bytes;
     if (watcher_) {
         watchFile();  // the rename replaced the watched file
     }
+    return std::nullopt;
 }
 
 Subscription FileDefaultsStore::observeExternalChanges(std::function<void()> observer) {
@@ -132,25 +164,9 @@ void FileDefaultsStore::watchFile() {
 }
 
 bool FileDefaultsStore::reloadIfChanged() {
-    const FileRead read = readFile(path_);
-    if (read.outcome != ReadOutcome::read || read.bytes == lastKnownBytes_) {
-        return false;  // a vanished file keeps the values we hold; the next save writes them back
-    }
-    auto decoded = defaults_file::decode(read.bytes);
-    if (!decoded) {
-        isCorrupt_ = true;
-        warn(QStringLiteral("settings file %1 was changed into something unreadable (%2); keeping the current "
-                            "settings, the file is kept aside")
-                 .arg(path_, decoded.error().message));
-        lastKnownBytes_ = read.bytes;
+    if (takeInFile(false) != Reading::changed) {
         return false;
     }
-    isCorrupt_ = false;
-    lastKnownBytes_ = read.bytes;
-    if (decoded.value() == values_) {
-        return false;
-    }
-    values_ = std::move(decoded).value();
     externalChanges_.notify();
     return true;
 }

@@ -2,11 +2,17 @@
 
 namespace tb {
 
-void InMemoryDefaultsStore::setValues(const QVariantMap& values) {
+std::optional<Error> InMemoryDefaultsStore::write(const QVariantMap& values, const QVariantMap& valuesIfMissing) {
     for (auto it = values.begin(); it != values.end(); ++it) {
         values_.insert(it.key(), it.value());
     }
-    writes_.push_back(values.keys());
+    for (auto it = valuesIfMissing.begin(); it != valuesIfMissing.end(); ++it) {
+        if (!values_.contains(it.key())) {
+            values_.insert(it.key(), it.value());
+        }
+    }
+    writes_.push_back(values.keys() + valuesIfMissing.keys());
+    return std::nullopt;
 }
 
 Subscription InMemoryDefaultsStore::observeExternalChanges(std::function<void()> observer) {

@@ -17,14 +17,14 @@ public:
 
     QVariant value(const QString& key) const override { return values_.value(key); }
     QStringList keys() const override { return values_.keys(); }
-    void setValues(const QVariantMap& values) override;
+    std::optional<Error> write(const QVariantMap& values, const QVariantMap& valuesIfMissing) override;
     Subscription observeExternalChanges(std::function<void()> observer) override;
 
     // Replaces the given values as another process would, then tells the observers.
     void changeExternally(const QVariantMap& values);
 
     [[nodiscard]] const QVariantMap& values() const { return values_; }
-    // One entry per setValues call: the keys written together.
+    // One entry per write: the keys written together (including those written only if missing).
     [[nodiscard]] const std::vector<QStringList>& writes() const { return writes_; }
 
 private:

@@ -1,12 +1,13 @@
 #include "platform/XdgAutostartLoginItem.h"
 
+#include "platform/DesktopEntryParser.h"
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -22,12 +23,12 @@ void logFailure(const QString& message) {
 // The key=value lines of the [Desktop Entry] group; later duplicates win.
 QMap<QString, QString> readEntry(const QString& path, QStringList* lines = nullptr) {
     QMap<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const safe_file::ReadOutcome read = safe_file::read(path, DesktopEntryParser::maxSize);
+    if (!read) {
         return values;
     }
     bool inMainGroup = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : read.bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw);
         if (lines != nullptr) {
             lines->append(line);
@@ -57,14 +58,9 @@ bool writeLines(const QString& path, const QStringList& lines) {
         logFailure(QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath()));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logFailure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!file.commit()) {
-        logFailure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const auto error =
+            safe_file::writeAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        logFailure(error->message);
         return false;
     }
     return true;

@@ -150,6 +150,20 @@ TEST_F(ConfigurationManagerTest, EveryAssignmentRewritesAllSevenSettings) {
     EXPECT_TRUE(store->value(Keys::kFullscreenKey).toBool());
 }
 
+TEST_F(ConfigurationManagerTest, AnAssignmentKeepsWhatAnotherProcessStoredUnderTheOtherKeys) {
+    auto settings = make();
+    settings->rows.set(6);
+    // Another process stores columns; this store has not taken it in yet.
+    store->setValue(Keys::kColumnsKey, qint64(8));
+    settings->hotCorners.set(HotCornerOptions{HotCornerOptions::topRight});
+
+    EXPECT_EQ(store->value(Keys::kColumnsKey).toLongLong(), 8) << "the other process's update was lost";
+    EXPECT_EQ(store->value(Keys::kRowsKey).toDouble(), 6.0);
+    EXPECT_EQ(store->value(Keys::kHotCornersKey).toLongLong(), 2);
+    QStringList written = store->writes().back();
+    EXPECT_EQ(written.size(), 7) << "all seven keys are still written";
+}
+
 TEST_F(ConfigurationManagerTest, ValuesChangedByAnotherProcessAreAnnouncedButNotWrittenBack) {
     auto settings = make();
     std::vector<double> rows;

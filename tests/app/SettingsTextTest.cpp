@@ -45,7 +45,11 @@ TEST_F(SettingsTextAssignTest, AcceptedTextIsAssignedThroughValidation) {
              Case{Keys::kFullscreenKey, "true", "true"},
              Case{Keys::kHasCompletedOnboardingKey, "false", "false"},
              Case{Keys::kPinchFingerCountKey, "4", "4"},
+             Case{Keys::kPinchFingerCountKey, "5", "5"},
+             Case{Keys::kPinchFingerCountKey, "3", "3"},
+             Case{Keys::kPinchFingerCountKey, "0", "0"},
              Case{Keys::kHotCornersKey, "15", "15"},
+             Case{Keys::kHotCornersKey, "0", "0"},
          }) {
         const auto error = settings_text::assignFromText(*settings, c.key, QString::fromLatin1(c.text));
         EXPECT_FALSE(error.has_value()) << qPrintable(c.key) << " " << c.text << ": " << qPrintable(error->message);
@@ -69,6 +73,13 @@ TEST_F(SettingsTextAssignTest, RefusedTextChangesNothing) {
              Case{Keys::kRowsKey, "", "takes a decimal number"},
              Case{Keys::kPinchFingerCountKey, "3.0", "takes a whole number"},
              Case{Keys::kPinchFingerCountKey, "99999999999", "takes a whole number"},
+             Case{Keys::kPinchFingerCountKey, "21", "takes 0 (off) or 3 to 5"},
+             Case{Keys::kPinchFingerCountKey, "2", "takes 0 (off) or 3 to 5"},
+             Case{Keys::kPinchFingerCountKey, "6", "takes 0 (off) or 3 to 5"},
+             Case{Keys::kPinchFingerCountKey, "-1", "takes 0 (off) or 3 to 5"},
+             Case{Keys::kHotCornersKey, "255", "takes a whole number from 0 to 15"},
+             Case{Keys::kHotCornersKey, "16", "takes a whole number from 0 to 15"},
+             Case{Keys::kHotCornersKey, "-1", "takes a whole number from 0 to 15"},
              Case{Keys::kFullscreenKey, "yes", "takes true or false"},
              Case{Keys::kFullscreenKey, "TRUE", "takes true or false"},
              Case{Keys::kInstalledDateKey, "2020-01-01T00:00:00.000Z", "read-only"},

@@ -1,7 +1,8 @@
 # tilebloomctl config: list, get and set through the settings store.
 settings=$XDG_CONFIG_HOME/Tilebloom/defaults.json
 
-# A fresh home lists the defaults in table order; the installation date is written once.
+# A fresh home lists the defaults in table order. Reading writes nothing, not even the
+# installation date: the first assignment (or the first start of Tilebloom) records it, once.
 out=$(tilebloomctl config list)
 expected_head=$'tilebloom.rows\t5
 tilebloom.columns\t7
@@ -11,11 +12,22 @@ tilebloom.pinchFingerCount\t0
 tilebloom.hotCorners\t0
 tilebloom.pageGestureThreshold\t150'
 [ "$(printf '%s\n' "$out" | head -7)" = "$expected_head" ] || { echo "unexpected list: $out" >&2; exit 1; }
-printf '%s\n' "$out" | tail -1 | grep -Eq $'^tilebloom.installedDate\t[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}Z$' \
+[ "$(printf '%s\n' "$out" | tail -1)" = $'tilebloom.installedDate\t' ] || { echo "bad installed date line: $out" >&2; exit 1; }
+expect_out "" tilebloomctl config get tilebloom.installedDate
+[ ! -e "$settings" ] || { echo "reading created the settings file" >&2; exit 1; }
+expect_out "" tilebloomctl config set tilebloom.rows 5
+tilebloomctl config list | tail -1 | grep -Eq $'^tilebloom.installedDate\t[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}Z$' \
     || { echo "bad installed date line" >&2; exit 1; }
 installed=$(tilebloomctl config get tilebloom.installedDate)
 sleep 0.01
+expect_out "" tilebloomctl config set tilebloom.rows 5
 expect_out "$installed" tilebloomctl config get tilebloom.installedDate
+
+# Reading an existing file leaves it byte for byte as it was, even without an installation date.
+printf '{"tilebloom.rows": 7}' > "$settings"
+expect_out "7" tilebloomctl config get tilebloom.rows
+tilebloomctl config list > /dev/null
+[ "$(cat "$settings")" = '{"tilebloom.rows": 7}' ] || { echo "reading changed the settings file" >&2; exit 1; }
 
 # Assignments are validated as in the settings window.
 expect_out "" tilebloomctl config set tilebloom.rows 12
@@ -36,6 +48,9 @@ before=$(cat "$settings")
 expect_fail '^error: .*takes a decimal number' tilebloomctl config set tilebloom.rows seven
 expect_fail '^error: .*takes a whole number' tilebloomctl config set tilebloom.pinchFingerCount 3.5
 expect_fail '^error: .*takes true or false' tilebloomctl config set tilebloom.fullscreen 1
+expect_fail '^error: tilebloom.hotCorners takes a whole number from 0 to 15, not 255$' tilebloomctl config set tilebloom.hotCorners 255
+expect_fail '^error: tilebloom.hotCorners takes a whole number from 0 to 15, not -1$' tilebloomctl config set tilebloom.hotCorners -1
+expect_fail '^error: tilebloom.pinchFingerCount takes 0 \(off\) or 3 to 5, not 21$' tilebloomctl config set tilebloom.pinchFingerCount 21
 expect_fail '^error: .*read-only' tilebloomctl config set tilebloom.installedDate 2020-01-01T00:00:00.000Z
 expect_fail '^error: unknown settings key' tilebloomctl config set tilebloom.colour red
 expect_fail '^error: unknown settings key' tilebloomctl config get rows

@@ -1,15 +1,21 @@
 #include "platform/DefaultsFileCodec.h"
 #include "platform/FileDefaultsStore.h"
 #include "platform/InMemoryDefaultsStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tb {
 namespace {
@@ -164,6 +170,121 @@ TEST_F(FileDefaultsStoreTest, AnExternalChangeIntoSomethingUnreadableKeepsTheCur
     running.setValue(QStringLiteral("tilebloom.columns"), 7.0);
     EXPECT_EQ(readAll(path() + QStringLiteral(".corrupt")), QByteArray("{ garbage"));
     EXPECT_EQ(FileDefaultsStore(path()).value(QStringLiteral("tilebloom.rows")).toDouble(), 6.0);
+}
+
+TEST_F(FileDefaultsStoreTest, AWriterThatReadLongAgoKeepsWhatAnotherStoredSince) {
+    const QString rows = QStringLiteral("tilebloom.rows");
+    const QString columns = QStringLiteral("tilebloom.columns");
+    const QString fullscreen = QStringLiteral("tilebloom.fullscreen");
+    FileDefaultsStore running(path());
+    running.setValues({{rows, 5.0}, {columns, 7.0}});
+    int reports = 0;
+    auto subscription = running.observeExternalChanges([&] { ++reports; });
+
+    FileDefaultsStore other(path());  // another process, unseen by `running` (no watching)
+    other.setValue(columns, 8.0);
+
+    // `running` assigns rows and writes its other values only where nothing is stored.
+    EXPECT_FALSE(running.write({{rows, 6.0}}, {{columns, 7.0}, {fullscreen, true}}).has_value());
+    FileDefaultsStore reread(path());
+    EXPECT_EQ(reread.value(rows).toDouble(), 6.0);
+    EXPECT_EQ(reread.value(columns).toDouble(), 8.0) << "another process's update was lost";
+    EXPECT_EQ(reread.value(fullscreen).toBool(), true);
+    EXPECT_EQ(running.value(columns).toDouble(), 8.0);
+    EXPECT_EQ(reports, 1) << "what was found on disk is reported as an outside change";
+}
+
+TEST_F(FileDefaultsStoreTest, KeysOfOtherComponentsAreWrittenBackExactlyAsRead) {
+    const QByteArray others = R"({
+        "other.null": null,
+        "other.date": {"$date": "2026-12-13T09:23:20.123456+01:00"},
+        "other.bytes": {"$data": "YWI"},
+        "other.nested": {"list": [1, null, "x", 2.5]},
+        "tilebloom.rows": 5
+    })";
+    writeAll(path(), others);
+    FileDefaultsStore store(path());
+    ASSERT_FALSE(store.isFileCorrupt());
+    ASSERT_FALSE(store.setValue(QStringLiteral("tilebloom.rows"), 6.0).has_value());
+
+    QJsonObject expected = QJsonDocument::fromJson(others).object();
+    expected.insert(QStringLiteral("tilebloom.rows"), 6);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(path())).object(), expected);
+}
+
+TEST_F(FileDefaultsStoreTest, AFailedWriteLeavesTheFileByteForByte) {
+    FileDefaultsStore first(path());
+    ASSERT_FALSE(first.setValues(
+        {{QStringLiteral("tilebloom.rows"), 7.0}, {QStringLiteral("other.key"), QStringLiteral("kept")}}));
+    const QByteArray before = readAll(path());
+    ASSERT_GT(before.size(), 40);
+
+    const std::optional<QString> error = inChildWithFileSizeLimit(40, [&] {
+        FileDefaultsStore store(path(), [](const QString&) {});
+        const auto failed = store.setValue(QStringLiteral("tilebloom.rows"), 8.0);
+        return failed && store.lastWriteError() ? failed->message : QStringLiteral("saved");
+    });
+    ASSERT_TRUE(error.has_value()) << "the child did not finish";
+    EXPECT_TRUE(error->startsWith(QStringLiteral("settings not saved: Cannot write "))) << qPrintable(*error);
+    EXPECT_EQ(readAll(path()), before);
+}
+
+TEST_F(FileDefaultsStoreTest, ALinkedSettingsFileStaysALinkAndADanglingOneIsAnError) {
+    QDir().mkpath(folder.path() + QStringLiteral("/Tilebloom"));
+    QDir().mkpath(folder.path() + QStringLiteral("/dotfiles"));
+    const QString target = folder.path() + QStringLiteral("/dotfiles/tilebloom.json");
+    writeAll(target, R"({"tilebloom.rows": 7})");
+    ASSERT_TRUE(QFile::link(target, path()));
+    FileDefaultsStore store(path());
+    EXPECT_EQ(store.value(QStringLiteral("tilebloom.rows")).toDouble(), 7.0);
+    ASSERT_FALSE(store.setValue(QStringLiteral("tilebloom.rows"), 8.0).has_value());
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(FileDefaultsStore(target).value(QStringLiteral("tilebloom.rows")).toDouble(), 8.0);
+
+    ASSERT_TRUE(QFile::remove(target));
+    QStringList warnings;
+    FileDefaultsStore dangling(path(), [&](const QString& warning) { warnings << warning; });
+    const auto error = dangling.setValue(QStringLiteral("tilebloom.rows"), 6.0);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->message.contains(QStringLiteral("is a symbolic link to"))) << qPrintable(error->message);
+    EXPECT_EQ(warnings, QStringList{error->message});
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(FileDefaultsStoreTest, SomethingThatIsNotASmallRegularFileGivesTheDefaultsAndIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "it is not a regular file"},
+        {"huge",
+         [](const QString& p) {
+             writeAll(p, "{}");
+             ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), 64LL * 1024 * 1024 + 1), 0);
+         },
+         "it is larger than 64 MB"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/defaults.json");
+        c.make(file);
+        QStringList warnings;
+        FileDefaultsStore store(file, [&](const QString& warning) { warnings << warning; });
+        EXPECT_TRUE(store.keys().isEmpty()) << c.name;
+        EXPECT_TRUE(store.isFileCorrupt()) << c.name;
+        ASSERT_EQ(warnings.size(), 1) << c.name;
+        EXPECT_EQ(warnings[0], QStringLiteral("settings file %1 cannot be read (%2); using the defaults")
+                                   .arg(file, QString::fromLatin1(c.reason)));
+
+        EXPECT_FALSE(store.setValue(QStringLiteral("tilebloom.rows"), 6.0).has_value()) << c.name;
+        EXPECT_TRUE(QFileInfo(file).isFile()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".corrupt"))) << c.name;
+        EXPECT_EQ(warnings.size(), 1) << c.name;
+    }
 }
 
 }  // namespace

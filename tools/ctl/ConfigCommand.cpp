@@ -8,6 +8,8 @@
 #include "platform/FileDefaultsStore.h"
 #include "platform/InMemoryDefaultsStore.h"
 
+#include <cstdio>
+
 namespace tb::ctl {
 namespace {
 
@@ -28,6 +30,20 @@ const QString kHelp = QStringLiteral(
     "whole numbers for tilebloom.pinchFingerCount and tilebloom.hotCorners (a bit set:\n"
     "top-left 1, top-right 2, bottom-left 4, bottom-right 8). tilebloom.installedDate is\n"
     "read-only.\n");
+
+// The stored settings for the commands that only read: nothing is written, not even a missing
+// installation date (which the first start of Tilebloom or the first `config set` records).
+class ReadOnlyDefaults final : public DefaultsStore {
+public:
+    explicit ReadOnlyDefaults(std::shared_ptr<const DefaultsStore> stored) : stored_(std::move(stored)) {}
+    QVariant value(const QString& key) const override { return stored_->value(key); }
+    QStringList keys() const override { return stored_->keys(); }
+    std::optional<Error> write(const QVariantMap&, const QVariantMap&) override { return std::nullopt; }
+    Subscription observeExternalChanges(std::function<void()>) override { return {}; }
+
+private:
+    std::shared_ptr<const DefaultsStore> stored_;
+};
 
 int runConfig(const QStringList& arguments) {
     if (arguments.isEmpty()) {
@@ -53,16 +69,28 @@ int runConfig(const QStringList& arguments) {
             return fail(error->message);
         }
     }
-    auto store = std::make_shared<FileDefaultsStore>(FileDefaultsStore::defaultPath());
-    auto settings = ConfigurationManager::create(store, clock);
-
-    if (action == QStringLiteral("list")) {
-        for (const auto& info : ConfigurationManager::keyTable()) {
-            printLine(info.key + QLatin1Char('\t') + settings_text::valueText(*settings, info.key).value());
+    // Warnings are held back so that a failed save ends in one error line, not a warning too.
+    QStringList warnings;
+    auto store = std::make_shared<FileDefaultsStore>(FileDefaultsStore::defaultPath(),
+                                                     [&warnings](const QString& warning) { warnings.append(warning); });
+    auto printWarnings = [&warnings](const std::optional<Error>& failure) {
+        warnings.removeDuplicates();
+        for (const QString& warning : warnings) {
+            if (!failure || warning != failure->message) {
+                std::fprintf(stderr, "warning: %s\n", qUtf8Printable(warning));
+            }
         }
-        return 0;
-    }
-    if (action == QStringLiteral("get")) {
+    };
+
+    if (action != QStringLiteral("set")) {
+        printWarnings(std::nullopt);
+        auto settings = ConfigurationManager::create(std::make_shared<ReadOnlyDefaults>(store), clock);
+        if (action == QStringLiteral("list")) {
+            for (const auto& info : ConfigurationManager::keyTable()) {
+                printLine(info.key + QLatin1Char('\t') + settings_text::valueText(*settings, info.key).value());
+            }
+            return 0;
+        }
         const auto text = settings_text::valueText(*settings, rest[0]);
         if (!text) {
             return fail(text.error().message);
@@ -70,8 +98,12 @@ int runConfig(const QStringList& arguments) {
         printLine(text.value());
         return 0;
     }
-    if (const auto error = settings_text::assignFromText(*settings, rest[0], rest[1])) {
-        return fail(error->message);
+    auto settings = ConfigurationManager::create(store, clock);
+    const auto error = settings_text::assignFromText(*settings, rest[0], rest[1]);
+    const std::optional<Error> failure = error ? error : store->lastWriteError();
+    printWarnings(failure);
+    if (failure) {
+        return fail(failure->message);
     }
     return 0;
 }

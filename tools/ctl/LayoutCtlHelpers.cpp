@@ -2,21 +2,18 @@
 
 #include "model/LayoutDump.h"
 #include "model/LayoutFileCodec.h"
-
-#include <QFile>
+#include "platform/SafeFile.h"
 
 #include <cstdio>
 
 namespace tb::ctl {
 
 Result<QByteArray> readFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    return bytes;
+    safe_file::ReadOutcome read =
+        safe_file::read(path, safe_file::kDocumentSizeLimit, safe_file::Accept::regularFilesAndPipes);
+    if (!read)
+        return Error{read.error};
+    return std::move(read.bytes);
 }
 
 Result<RudidiveItem::List> readLayout(const QString& path) {

@@ -13,7 +13,8 @@ namespace tb::ctl {
 
 // Shared pieces of the layout commands.
 
-// The bytes of a file, or a one-line reason.
+// The bytes of a file named on the command line (a regular file of at most 64 MB, or a pipe),
+// or a one-line reason.
 [[nodiscard]] Result<QByteArray> readFileBytes(const QString& path);
 // Reads and decodes a layout file; the error names the file.
 [[nodiscard]] Result<RudidiveItem::List> readLayout(const QString& path);
