@@ -154,17 +154,6 @@ ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept) 
     return outcome;
 }
 
-std::optional<Error> refuseIfNotRegularFile(const QString& path) {
-    int fd = -1;
-    struct stat info {};
-    const ReadOutcome outcome = openFile(QFile::encodeName(path), Accept::regularFiles, fd, info);
-    if (outcome.problem == ReadProblem::notRegularFile)
-        return Error{outcome.error};
-    if (fd >= 0)
-        ::close(fd);
-    return std::nullopt;
-}
-
 std::optional<Error> writeAtomically(const QString& path, const QByteArray& bytes) {
     const Result<QString> resolved = writeTarget(path);
     if (!resolved)

@@ -47,12 +47,6 @@ enum class Accept { regularFiles, regularFilesAndPipes };
 // The same with the path in the file system's encoding (names need not be valid text).
 [[nodiscard]] ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept = Accept::regularFiles);
 
-// For readers that hand the path on (a database library, say) and must not block on it: the
-// error when something that is not a regular file is at `path` (a FIFO, a device, a folder).
-// Nothing for a regular file, and nothing when the path cannot be opened at all, which the
-// caller's own open then reports.
-[[nodiscard]] std::optional<Error> refuseIfNotRegularFile(const QString& path);
-
 // Replaces the file at `path` (or the target of the symbolic link at `path`) with `bytes`, as
 // described above. A replaced file keeps its permissions; a new one is readable by its owner
 // only. Returns the error when the file was not replaced.

@@ -14,7 +14,7 @@ mkfifo "$WORK/fifo" "$apps/fifo.desktop"
 expect_out "plain"$'\t'"Plain"$'\t'"$apps/plain.desktop" t tilebloomctl scan
 expect_fail "^error: cannot read $WORK/fifo: it is a pipe that nothing was written to$" t tilebloomctl validate "$WORK/fifo"
 expect_fail "^error: cannot read $WORK/fifo: it is a pipe that nothing was written to$" t tilebloomctl import "$WORK/fifo"
-expect_fail "^error: cannot read $WORK/fifo: it is not a regular file$" t tilebloomctl import-db "$WORK/fifo"
+expect_fail "^error: $WORK/fifo: it is not a regular file$" t tilebloomctl import-db "$WORK/fifo"
 rm "$apps/fifo.desktop"
 
 mkfifo "$settings"

@@ -79,10 +79,6 @@ TEST_F(SafeFileTest, ReadsOnlyRegularFilesWithinTheLimitAndNeverWaits) {
     // The limit is checked before anything is read: a sparse file far above it is refused.
     ASSERT_EQ(::truncate(QFile::encodeName(at("eleven")).constData(), safe_file::kDocumentSizeLimit + 1), 0);
     EXPECT_EQ(safe_file::read(at("eleven"), safe_file::kDocumentSizeLimit).problem, ReadProblem::tooLarge);
-    EXPECT_EQ(safe_file::refuseIfNotRegularFile(at("fifo"))->message,
-              QStringLiteral("cannot read %1: it is not a regular file").arg(at("fifo")));
-    EXPECT_FALSE(safe_file::refuseIfNotRegularFile(at("ten")).has_value());
-    EXPECT_FALSE(safe_file::refuseIfNotRegularFile(at("missing")).has_value());  // left to the caller's open
 }
 
 TEST_F(SafeFileTest, PipesAreReadOnlyWhereAccepted) {

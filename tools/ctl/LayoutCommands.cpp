@@ -133,8 +133,6 @@ int runImportDb(const QStringList& arguments) {
         return fail(*parsed.error);
     if (parsed.positional.size() != 1)
         return fail(QStringLiteral("usage: tilebloomctl import-db FILE [--json]"));
-    if (const auto error = safe_file::refuseIfNotRegularFile(parsed.positional[0]))
-        return fail(error->message);
     const auto imported = LegacyDatabaseImporter::importAsResult(parsed.positional[0]);
     if (!imported)
         return fail(imported.error().message);
