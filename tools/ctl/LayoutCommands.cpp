@@ -12,7 +12,6 @@
 #include "model/LegacyDatabaseLocator.h"
 #include "model/RudidiveItemManager.h"
 #include "platform/DesktopEntrySource.h"
-#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
