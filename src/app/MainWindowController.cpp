@@ -1,7 +1,7 @@
 #include "app/MainWindowController.h"
 
 #include "app/ActiveApplicationMonitor.h"
-#include "app/ConfigurationManager.h"
+#include "config/ConfigurationManager.h"
 #include "platform/Workspace.h"
 
 namespace tb {

@@ -1,5 +1,5 @@
-#include "input/EvdevContactConverter.h"
-#include "input/EvdevRecording.h"
+#include "platform/EvdevContactConverter.h"
+#include "platform/EvdevRecording.h"
 
 #include <QFile>
 
