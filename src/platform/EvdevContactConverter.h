@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/ContactFrameFile.h"
+#include "platform/ContactFrame.h"
 #include "platform/EvdevEvent.h"
 
 #include <optional>
