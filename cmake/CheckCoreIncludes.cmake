@@ -174,8 +174,17 @@ foreach(source IN LISTS sources)
         "  ${source} includes ${written}: ${row} is core and includes Qt Core and plain libraries only\n")
       continue()
     endif()
+    # A quoted include is looked for beside the source first ("linux/X11Connection.h" from
+    # src/platform, "../app/X.h"), then below src/.
+    set(path ${header})
+    if(written MATCHES "^\"")
+      cmake_path(SET beside NORMALIZE "${folder}/${header}")
+      if(beside MATCHES "^src/" AND EXISTS ${SOURCE_DIR}/${beside})
+        string(REGEX REPLACE "^src/" "" path "${beside}")
+      endif()
+    endif()
     # Only headers of a folder with a row are ours; the rest come from outside.
-    get_filename_component(target ${header} DIRECTORY)
+    get_filename_component(target ${path} DIRECTORY)
     if(target STREQUAL "" OR target STREQUAL row OR NOT target IN_LIST rows)
       continue()
     endif()

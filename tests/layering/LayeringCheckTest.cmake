@@ -24,13 +24,15 @@ macro(expect name text)
 endmacro()
 
 # A tree with one fault per file below, and with allowed includes in the same files (ui and
-# imaging, the programs, X11 in the backends, config in input) that must not be reported.
+# imaging, the programs, X11 in the backends, config in input, a header beside the source) that
+# must not be reported. Two faults are written relative to the source's folder.
 set(tree_faults
   [=[src/app/Session.cpp includes <QtGui/QImage>: app is core]=]
   [=[src/extras/Thing.cpp: extras has no row in the dependency table]=]
-  [=[src/input/Wiring.cpp includes "app/Commands.h": input may include base, platform, config]=]
+  [=[src/input/Wiring.cpp includes "../app/Commands.h": input may include base, platform, config]=]
   [=[src/launcher/Grid.cpp includes "arranging/Drag.h": launcher may include ]=]
   [=[src/model/Store.h includes <QWidget>: model is core]=]
+  [=[src/platform/Relative.cpp includes "linux/Evdev.h": platform may include base]=]
   [=[src/platform/Touch.h includes "platform/linux/Evdev.h": platform may include base]=]
   [=[src/platform/linux/Workspace.cpp includes "launcher/Names.h": platform/linux may include base, platform]=]
 )
