@@ -1,7 +1,7 @@
 // Fuzzes the evdev recording reader and the slot converter behind it: any bytes give a
 // recording or a one-line error; converting a recording never crashes and keeps every contact
 // inside the pad.
-#include "input/EvdevRecording.h"
+#include "platform/EvdevRecording.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // applications), printed as the layout dump. The launcher window is not built yet, so the
 // program says so and ends instead of showing nothing.
 
-#include "app/ConfigurationManager.h"
 #include "base/NotificationCenter.h"
 #include "base/QtScheduler.h"
+#include "config/ConfigurationManager.h"
 #include "model/LayoutDump.h"
 #include "model/LayoutFile.h"
 #include "model/RudidiveItemManager.h"

@@ -1,8 +1,8 @@
 #include "app/MainWindowController.h"
 
 #include "app/ActiveApplicationMonitor.h"
-#include "app/ConfigurationManager.h"
 #include "app/WindowAnimations.h"
+#include "config/ConfigurationManager.h"
 #include "platform/Workspace.h"
 
 namespace tb {

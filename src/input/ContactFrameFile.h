@@ -1,21 +1,13 @@
 #pragma once
 
 #include "base/Result.h"
-#include "platform/MTTouch.h"
+#include "platform/ContactFrame.h"
 
 #include <QByteArray>
 
-#include <cstdint>
 #include <vector>
 
 namespace tb {
-
-// One contact frame as the touch sources deliver it.
-struct ContactFrame {
-    double timestamp = 0;
-    std::int32_t frame = 0;
-    std::vector<MTTouch> touches;
-};
 
 // The text form of recorded contact frames, one frame per line:
 //   TIMESTAMP FRAME [X,Y,STATE ...]

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/HotCornerOptions.h"
 #include "base/RepeatingTimer.h"
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
+#include "config/HotCornerOptions.h"
 #include "input/HotCornerZones.h"
 #include "platform/PointerTap.h"
 

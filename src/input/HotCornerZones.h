@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HotCornerOptions.h"
+#include "config/HotCornerOptions.h"
 #include "platform/DisplayList.h"
 
 #include <QString>

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include <array>
-#include <utility>
 
 namespace tb::launcher {
 namespace {
@@ -41,23 +40,6 @@ constexpr std::array<CategoryName, 21> kCategoryNames{{
     {"weather", QT_TRANSLATE_NOOP("App category", "Weather")},
 }};
 
-// Freedesktop main categories that have an identifier of their own in the table.
-constexpr std::array<std::pair<const char*, const char*>, 9> kDesktopMainCategories{{
-    {"Development", "developer-tools"},
-    {"Game", "games"},
-    {"Graphics", "graphics-design"},
-    {"Office", "productivity"},
-    {"Utility", "utilities"},
-    {"Education", "education"},
-    {"Audio", "music"},
-    {"AudioVideo", "music"},
-    {"Video", "video"},
-}};
-
-// The freedesktop main categories without a table entry; they keep their own name.
-const QStringList kOtherMainCategories = {QStringLiteral("Network"), QStringLiteral("Science"),
-                                          QStringLiteral("Settings"), QStringLiteral("System")};
-
 std::optional<QString> categoryNameAt(const QString& location, Workspace& workspace) {
     if (const auto category = workspace.applicationCategory(location)) {
         return categoryDisplayName(*category);
@@ -80,20 +62,6 @@ std::optional<QString> categoryDisplayName(const QString& identifier) {
         }
     }
     return remainder.left(1).toUpper() + remainder.mid(1);
-}
-
-std::optional<QString> categoryIdentifierForDesktopCategories(const QStringList& categories) {
-    for (const QString& category : categories) {
-        for (const auto& [mainCategory, identifier] : kDesktopMainCategories) {
-            if (category == QLatin1String(mainCategory)) {
-                return QString::fromLatin1(identifier);
-            }
-        }
-        if (kOtherMainCategories.contains(category)) {
-            return category.toLower();
-        }
-    }
-    return std::nullopt;
 }
 
 QString suggestedFolderName(const RudidiveItem::List& items, Workspace& workspace) {

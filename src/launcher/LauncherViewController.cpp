@@ -1,7 +1,7 @@
 #include "launcher/LauncherViewController.h"
 
-#include "app/ConfigurationManager.h"
 #include "base/NotificationCenter.h"
+#include "config/ConfigurationManager.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherView.h"

@@ -34,7 +34,7 @@ public:
     [[nodiscard]] virtual std::optional<QString> locationForBundleIdentifier(const QString& bundleIdentifier) = 0;
     // The category identifier the application at this location declares (for a bundle its
     // "LSApplicationCategoryType"; for a desktop entry its main category, see
-    // launcher::categoryIdentifierForDesktopCategories), or nothing.
+    // categoryIdentifierForDesktopCategories), or nothing.
     [[nodiscard]] virtual std::optional<QString> applicationCategory(const QString& location) = 0;
 
     // Opens the application; the completion reports a failure, or nothing on success.

@@ -1,7 +1,7 @@
 #include "app/ActiveApplicationMonitor.h"
-#include "app/ConfigurationManager.h"
 #include "app/MainWindowController.h"
 #include "base/VirtualScheduler.h"
+#include "config/ConfigurationManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/Workspace.h"
 

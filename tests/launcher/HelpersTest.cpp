@@ -68,23 +68,6 @@ TEST(CategoryNames, DisplayNames) {
     }
 }
 
-TEST(CategoryNames, DesktopMainCategories) {
-    const struct {
-        QStringList categories;
-        std::optional<QString> identifier;
-    } cases[] = {
-        {{"GTK", "Development", "IDE"}, QStringLiteral("developer-tools")},
-        {{"AudioVideo", "Player"}, QStringLiteral("music")},
-        {{"Network", "WebBrowser"}, QStringLiteral("network")},
-        {{"Office"}, QStringLiteral("productivity")},
-        {{"GTK", "Qt"}, std::nullopt},
-        {{}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(launcher::categoryIdentifierForDesktopCategories(c.categories), c.identifier);
-    }
-}
-
 TEST(CategoryNames, SuggestedFolderNameTriesTheTargetFirst) {
     RecordingWorkspace workspace;
     workspace.categories[QStringLiteral("/apps/game")] = QStringLiteral("public.app-category.games");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ConfigurationManager.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
+#include "config/ConfigurationManager.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherViewController.h"
 #include "launcher/PageSwipeSource.h"

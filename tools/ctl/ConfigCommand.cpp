@@ -2,9 +2,9 @@
 
 #include "CtlCommand.h"
 
-#include "app/ConfigurationManager.h"
-#include "app/SettingsText.h"
 #include "base/SystemClock.h"
+#include "config/ConfigurationManager.h"
+#include "config/SettingsText.h"
 #include "platform/FileDefaultsStore.h"
 #include "platform/InMemoryDefaultsStore.h"
 

@@ -4,12 +4,12 @@
 // for the window, the workspace and the swipe detector that print what they are asked to do.
 
 #include "app/ActiveApplicationMonitor.h"
-#include "app/ConfigurationManager.h"
 #include "app/LauncherWindow.h"
 #include "app/MainWindowController.h"
 #include "arranging/ArrangingController.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
+#include "config/ConfigurationManager.h"
 #include "launcher/ItemManagerLayoutStore.h"
 #include "launcher/LauncherViewController.h"
 #include "launcher/PageSwipeSource.h"

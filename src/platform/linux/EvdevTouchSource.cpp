@@ -1,6 +1,6 @@
 #include "platform/linux/EvdevTouchSource.h"
 
-#include "input/EvdevContactConverter.h"
+#include "platform/EvdevContactConverter.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 
-#include "launcher/CategoryNames.h"
 #include "platform/Bookmark.h"
+#include "platform/DesktopCategories.h"
 #include "platform/DesktopEntryParser.h"
 #include "platform/DesktopExec.h"
 #include "platform/linux/X11Connection.h"
@@ -110,7 +110,7 @@ std::optional<QString> LinuxWorkspace::applicationCategory(const QString& locati
     if (!entry) {
         return std::nullopt;
     }
-    return launcher::categoryIdentifierForDesktopCategories(entry.value().categories);
+    return categoryIdentifierForDesktopCategories(entry.value().categories);
 }
 
 Result<QStringList> LinuxWorkspace::launchArguments(const QString& location, QString* workingDirectory) {

@@ -1,13 +1,13 @@
-#include "input/TriggerWiring.h"
+#include "app/TriggerWiring.h"
 
-#include "FakePlatform.h"
-#include "TouchFrames.h"
-#include "app/ConfigurationManager.h"
-#include "app/LauncherCommands.h"
 #include "base/VirtualScheduler.h"
+#include "config/ConfigurationManager.h"
+#include "config/LauncherCommands.h"
+#include "input/FakePlatform.h"
 #include "input/GestureDetector.h"
 #include "input/HotCornerDetector.h"
 #include "input/ReplayTouchSource.h"
+#include "input/TouchFrames.h"
 #include "platform/InMemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/ConfigurationManager.h"
-#include "app/LauncherCommands.h"
 #include "base/VirtualScheduler.h"
+#include "config/ConfigurationManager.h"
+#include "config/LauncherCommands.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "platform/ShortcutRegistry.h"
 

@@ -1,5 +1,5 @@
-#include "input/EvdevContactConverter.h"
-#include "input/EvdevRecording.h"
+#include "platform/EvdevContactConverter.h"
+#include "platform/EvdevRecording.h"
 
 #include <QFile>
 
@@ -37,7 +37,7 @@ std::vector<ContactFrame> run(EvdevContactConverter& converter, const std::vecto
 }
 
 Result<EvdevRecording> loadRecording(const char* name) {
-    QFile file(QStringLiteral(TILEBLOOM_TEST_FIXTURES "/input/") + QString::fromUtf8(name));
+    QFile file(QStringLiteral(TILEBLOOM_TEST_FIXTURES "/platform/") + QString::fromUtf8(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return EvdevRecording::parse(file.readAll());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/HotCornerOptions.h"
-#include "app/Setting.h"
 #include "base/Clock.h"
 #include "base/Queue.h"
 #include "base/Signal.h"
+#include "config/HotCornerOptions.h"
+#include "config/Setting.h"
 #include "platform/DefaultsStore.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigurationManager.h"
 #include "base/Result.h"
+#include "config/ConfigurationManager.h"
 
 #include <QString>
 

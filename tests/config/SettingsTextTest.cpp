@@ -1,5 +1,5 @@
-#include "app/SettingsText.h"
 #include "base/VirtualScheduler.h"
+#include "config/SettingsText.h"
 #include "platform/InMemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>

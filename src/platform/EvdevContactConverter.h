@@ -1,7 +1,7 @@
 #pragma once
 
-#include "input/ContactFrameFile.h"
-#include "input/EvdevEvent.h"
+#include "platform/ContactFrame.h"
+#include "platform/EvdevEvent.h"
 
 #include <optional>
 #include <vector>

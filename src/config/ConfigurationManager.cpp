@@ -1,6 +1,6 @@
-#include "app/ConfigurationManager.h"
+#include "config/ConfigurationManager.h"
 
-#include "app/LauncherCommands.h"
+#include "config/LauncherCommands.h"
 #include "platform/ShortcutRegistry.h"
 
 #include <cmath>

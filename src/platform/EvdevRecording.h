@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Result.h"
-#include "input/EvdevContactConverter.h"
-#include "input/EvdevEvent.h"
+#include "platform/EvdevContactConverter.h"
+#include "platform/EvdevEvent.h"
 
 #include <QByteArray>
 

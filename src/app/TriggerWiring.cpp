@@ -1,7 +1,7 @@
-#include "input/TriggerWiring.h"
+#include "app/TriggerWiring.h"
 
-#include "app/ConfigurationManager.h"
-#include "app/LauncherCommands.h"
+#include "config/ConfigurationManager.h"
+#include "config/LauncherCommands.h"
 #include "input/GestureDetector.h"
 #include "input/HotCornerDetector.h"
 #include "platform/AccessibilityPermission.h"

@@ -1,4 +1,4 @@
-#include "input/EvdevContactConverter.h"
+#include "platform/EvdevContactConverter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "input/EvdevRecording.h"
+#include "platform/EvdevRecording.h"
 
 #include <QList>
 #include <QString>
