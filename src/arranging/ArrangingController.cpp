@@ -1,17 +1,18 @@
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "arranging/InsertionIndex.h"
 #include "base/Ids.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
 using namespace arranging;
+using namespace layout;
 
 ArrangingController::ArrangingController(LauncherViewController& launcher, Scheduler& scheduler)
     : vc_(launcher), scheduler_(scheduler) {
@@ -20,14 +21,6 @@ ArrangingController::ArrangingController(LauncherViewController& launcher, Sched
 
 ArrangingController::~ArrangingController() {
     vc_.setArranging(nullptr);
-}
-
-RudidiveItem ArrangingController::makePlaceholder() {
-    return RudidiveItem(LauncherViewController::kPlaceholderId, std::nullopt, RudidiveItem::Content::placeholder());
-}
-
-bool ArrangingController::isPlaceholder(const RudidiveItem& item) {
-    return isPlaceholderItem(item);
 }
 
 // --- small queries -----------------------------------------------------------------------------
@@ -83,10 +76,7 @@ void ArrangingController::reloadShownGrid() {
 void ArrangingController::showHiddenSourceCell() {
     std::optional<int> hidden;
     if (draggedItem_ && dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_) {
-        const int index = indexOfId(vc_.filteredItems_, draggedItem_->id());
-        if (index >= 0) {
-            hidden = index;
-        }
+        hidden = indexOfId(vc_.filteredItems_, draggedItem_->id());
     }
     vc_.view_.showHiddenCell(hidden);
 }
@@ -147,7 +137,7 @@ bool ArrangingController::validateDrop(Point location) {
     int index = insertionIndex(location);
     if (under) {
         const RudidiveItem& item = vc_.filteredItems_[static_cast<std::size_t>(*under)];
-        if (!isPlaceholderItem(item) && item.id() != draggedItem_->id()) {
+        if (!isPlaceholder(item) && item.id() != draggedItem_->id()) {
             if (isFolderShown() || (dragSourcePageIndex_ && *dragSourcePageIndex_ < 0)) {
                 if (isInItemCentre(frameOfItem(*under), location)) {
                     index = -1;
@@ -256,10 +246,11 @@ void ArrangingController::applyPendingReorder() {
 
 void ArrangingController::moveDraggedItemOnPage(int target) {
     auto& items = vc_.filteredItems_;
-    const int from = indexOfId(items, draggedItem_->id());
-    if (from < 0) {
+    const auto found = indexOfId(items, draggedItem_->id());
+    if (!found) {
         return;
     }
+    const int from = *found;
     const int n = static_cast<int>(items.size());
     const int to = std::clamp(target, 0, n - 1);
     currentHoverIndex_ = to;
@@ -277,13 +268,13 @@ void ArrangingController::movePlaceholder(int target) {
     hasPlaceholder_ = true;
     std::vector<int> found;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (isPlaceholderItem(items[i])) {
+        if (isPlaceholder(items[i])) {
             found.push_back(static_cast<int>(i));
         }
     }
     const auto clampTo = [&items](int index) { return std::min(static_cast<int>(items.size()), std::max(0, index)); };
     if (found.size() >= 2) {
-        items = withoutPlaceholderItems(items);
+        items = withoutPlaceholders(items);
         const int to = clampTo(target);
         items.insert(items.begin() + to, makePlaceholder());
         currentHoverIndex_ = to;
@@ -319,10 +310,10 @@ void ArrangingController::removePlaceholdersForPageChange() {
         return;
     }
     auto& items = vc_.filteredItems_;
-    if (std::none_of(items.begin(), items.end(), isPlaceholderItem)) {
+    if (std::none_of(items.begin(), items.end(), isPlaceholder)) {
         return;
     }
-    items = withoutPlaceholderItems(items);
+    items = withoutPlaceholders(items);
     currentHoverIndex_ = -1;
     hasPlaceholder_ = false;
     vc_.view_.reloadGrid(items);
@@ -347,7 +338,7 @@ int ArrangingController::dropIndex(Point location) const {
     if (isFolderShown()) {
         if (const auto under = itemUnder(location)) {
             const RudidiveItem& item = vc_.filteredItems_[static_cast<std::size_t>(*under)];
-            if (!isPlaceholderItem(item) && (!draggedItem_ || item.id() != draggedItem_->id())) {
+            if (!isPlaceholder(item) && (!draggedItem_ || item.id() != draggedItem_->id())) {
                 const int after = location.x >= frameOfItem(*under).midX() ? 1 : 0;
                 return std::clamp(*under + after, 0, n);
             }
@@ -411,7 +402,7 @@ bool ArrangingController::acceptDrop(Point location) {
             removeFirstId(vc_.pages_[static_cast<std::size_t>(s)], id);
         }
         removeAllIds(items, id);
-        const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholderItem);
+        const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholder);
         if (placeholder != items.end()) {
             *placeholder = *draggedItem_;
         } else {
@@ -419,8 +410,8 @@ bool ArrangingController::acceptDrop(Point location) {
             items.insert(items.begin() + std::min(at, static_cast<int>(items.size())), *draggedItem_);
         }
     }
-    items = withoutPlaceholderItems(items);
-    if (indexOfId(items, id) < 0) {
+    items = withoutPlaceholders(items);
+    if (!indexOfId(items, id)) {
         // A layout change during the drag took it off this page: it goes where it was dropped.
         const int at = dropIndex(location);
         items.insert(items.begin() + std::clamp(at, 0, static_cast<int>(items.size())), *draggedItem_);
@@ -432,7 +423,7 @@ bool ArrangingController::acceptDrop(Point location) {
     vc_.searchIndex_.reset();
 
     if (isFolderShown()) {
-        vc_.pages_ = vc_.folderPagesFor(concatenatedPages(vc_.pages_));
+        vc_.pages_ = vc_.folderPagesFor(flatten(vc_.pages_));
         vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
         vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
         vc_.updatePageControl();

@@ -105,9 +105,6 @@ public:
     [[nodiscard]] int folderPresentationToken() const { return folderPresentationToken_; }
     [[nodiscard]] int insertionIndex(Point location) const;
 
-    static RudidiveItem makePlaceholder();
-    [[nodiscard]] static bool isPlaceholder(const RudidiveItem& item);
-
 private:
     // drag and drop
     [[nodiscard]] bool isSearchBlocking() const;
@@ -159,7 +156,6 @@ private:
     void dismissPanel(std::optional<Rect> target, std::function<void()> completion);
     void exitFolderDuringDrag();
     [[nodiscard]] std::optional<Rect> folderIconRect(const QString& folderId) const;
-    [[nodiscard]] static QString shownTitle(const RudidiveItem& folder);
     [[nodiscard]] RudidiveItem::List folderPageItems(const QString& folderId, const Pages& pages, bool freshIds) const;
     void replaceFolderInStore(const QString& folderId, const std::optional<RudidiveItem>& replacement);
 

@@ -3,17 +3,17 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/CategoryNames.h"
 #include "launcher/LauncherLayoutStore.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tb {
 
-using namespace arranging;
+using namespace layout;
 
 namespace {
 
@@ -109,7 +109,7 @@ void ArrangingController::updateFolderHover(int index, Point location) {
         resetFolderHover(HoverReset::hasLeft);
         return;
     }
-    if (target.id() == draggedItem_->id() || isPlaceholderItem(target)) {
+    if (target.id() == draggedItem_->id() || isPlaceholder(target)) {
         resetFolderHover(overTarget());
         return;
     }
@@ -148,13 +148,14 @@ void ArrangingController::folderHoverFiredOverApplication() {
 void ArrangingController::startFolderCreation(const RudidiveItem& target, const RudidiveItem& dragged) {
     cancelFolderCreationAnimation();
     pendingFolderCreationTarget_ = target;
-    const int index = hoveringFolderItem_ ? indexOfId(vc_.filteredItems_, hoveringFolderItem_->id()) : -1;
-    if (index < 0) {
+    const auto shownAt = hoveringFolderItem_ ? indexOfId(vc_.filteredItems_, hoveringFolderItem_->id()) : std::nullopt;
+    if (!shownAt) {
         // The target is no longer shown: the folder is made without a bubble.
         pendingFolderCreationTarget_.reset();
         createFolderAndContinueDrag(target, dragged);
         return;
     }
+    const int index = *shownAt;
     bubbleCell_ = index;
     bubblePhase_ = BubblePhase::growing;
     bubbleStartTime_ = nowSeconds();
@@ -232,10 +233,9 @@ void ArrangingController::createFolderAndContinueDrag(const RudidiveItem& target
     // The target leaves wherever it is (a layout change may have moved it off the shown page).
     int at = -1;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        const int index = indexOfId(pages[k], target.id());
-        if (index >= 0) {
+        if (const auto index = indexOfId(pages[k], target.id())) {
             if (static_cast<int>(k) == current && at < 0) {
-                at = index;
+                at = *index;
             }
             removeAllIds(pages[k], target.id());
         }
@@ -256,7 +256,7 @@ void ArrangingController::showFolderForDrag(const RudidiveItem& folder, const Pa
     vc_.activeFolder_ = folder;
     activeFolderPages_ = folder.children();
     ++folderPresentationToken_;
-    vc_.view_.showFolderTitle(shownTitle(folder));
+    vc_.view_.showFolderTitle(shownFolderTitle(folder));
     vc_.view_.showFolder(vc_.activeFolder_);
     presentPanel(source);
     vc_.pages_ = folderPages.empty() ? Pages{RudidiveItem::List{}} : folderPages;
@@ -279,15 +279,7 @@ void ArrangingController::springLoadFolder() {
         return;
     }
     // The folder as stored now; one that is gone is not opened (a drop in it would be lost).
-    std::optional<RudidiveItem> folder;
-    for (const RudidiveItem& root : vc_.store_.rootPages()) {
-        if (root.content().isPage()) {
-            const int index = indexOfId(root.children(), hoveringFolderItem_->id());
-            if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-                folder = root.children()[static_cast<std::size_t>(index)];
-            }
-        }
-    }
+    const std::optional<RudidiveItem> folder = findFolder(vc_.store_.rootPages(), hoveringFolderItem_->id());
     if (!folder) {
         resetFolderHover(HoverReset::unspecified);
         return;
@@ -299,13 +291,7 @@ void ArrangingController::springLoadFolder() {
     if (!originalFolderId_) {
         dragFromMainView_ = true;
     }
-    Pages folderPages;
-    for (const RudidiveItem& page : folder->children()) {
-        if (page.content().isPage()) {
-            folderPages.push_back(page.children());
-        }
-    }
-    showFolderForDrag(*folder, folderPages);
+    showFolderForDrag(*folder, pageItems(folder->children()));
 }
 
 void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const RudidiveItem& dragged) {
@@ -324,18 +310,18 @@ void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const R
     int k = -1;
     const int current = vc_.currentPageIndex_;
     if (current < static_cast<int>(pages.size()) &&
-        indexOfId(pages[static_cast<std::size_t>(current)], target.id()) >= 0) {
+        indexOfId(pages[static_cast<std::size_t>(current)], target.id()).has_value()) {
         g = current;
     } else {
         for (std::size_t p = 0; p < pages.size() && g < 0; ++p) {
-            if (indexOfId(pages[p], target.id()) >= 0) {
+            if (indexOfId(pages[p], target.id()).has_value()) {
                 g = static_cast<int>(p);
             }
         }
     }
     RudidiveItem::List members{target, dragged};
     if (g >= 0) {
-        k = indexOfId(pages[static_cast<std::size_t>(g)], target.id());
+        k = *indexOfId(pages[static_cast<std::size_t>(g)], target.id());
         for (auto& page : pages) {
             removeAllIds(page, target.id());
         }
@@ -348,7 +334,7 @@ void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const R
     const RudidiveItem placed = members.empty() ? dragged : makeFolderOf(members);
     page.insert(page.begin() + (k < 0 ? static_cast<int>(page.size()) : std::min(k, static_cast<int>(page.size()))),
                 placed);
-    page = withoutPlaceholderItems(page);
+    page = withoutPlaceholders(page);
     vc_.filteredItems_ = page;
     vc_.currentPageIndex_ = g;
     commitPages();

@@ -3,32 +3,28 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
-using namespace arranging;
-
-QString ArrangingController::shownTitle(const RudidiveItem& folder) {
-    return folder.title() && !folder.title()->isEmpty() ? *folder.title() : QStringLiteral("Folder");
-}
+using namespace layout;
 
 std::optional<Rect> ArrangingController::folderIconRect(const QString& folderId) const {
     if (isFolderShown()) {
         return std::nullopt;
     }
-    const int index = indexOfId(vc_.filteredItems_, folderId);
-    if (index < 0) {
+    const auto index = indexOfId(vc_.filteredItems_, folderId);
+    if (!index) {
         return std::nullopt;
     }
     const Rect grid = vc_.rootLayout().mainGrid;
-    return frameOfItem(index).offsetBy(grid.origin.x, grid.origin.y);
+    return frameOfItem(*index).offsetBy(grid.origin.x, grid.origin.y);
 }
 
 // --- panel steps -------------------------------------------------------------------------------
@@ -77,7 +73,7 @@ void ArrangingController::openFolder(const RudidiveItem& folder) {
     currentHoverIndex_ = -1;
     hasPlaceholder_ = false;
     pageScrollTimer_.cancel();
-    vc_.view_.showFolderTitle(shownTitle(folder));
+    vc_.view_.showFolderTitle(shownFolderTitle(folder));
     vc_.view_.showFolder(vc_.activeFolder_);
     presentPanel(source);
     vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(folder));
@@ -120,12 +116,12 @@ void ArrangingController::closeFolder() {
                 removeAllIds(page, carried->id());
             }
             auto& page = vc_.pages_[static_cast<std::size_t>(current)];
-            const auto placeholder = std::find_if(page.begin(), page.end(), isPlaceholderItem);
+            const auto placeholder = std::find_if(page.begin(), page.end(), isPlaceholder);
             auto& shown = vc_.filteredItems_;
-            const auto shownPlaceholder = std::find_if(shown.begin(), shown.end(), isPlaceholderItem);
+            const auto shownPlaceholder = std::find_if(shown.begin(), shown.end(), isPlaceholder);
             if (shownPlaceholder != shown.end()) {
                 *shownPlaceholder = *carried;
-                page = withoutPlaceholderItems(shown);
+                page = withoutPlaceholders(shown);
             } else if (placeholder != page.end()) {
                 *placeholder = *carried;
             } else {
@@ -147,7 +143,7 @@ void ArrangingController::closeFolder() {
     folderExitTimer_.cancel();
     vc_.view_.showFolder(std::nullopt);
     vc_.reloadPages(vc_.rootPageIndexBackup_, false);
-    if (carried && !treeContainsId(vc_.store_.rootPages(), carried->id())) {
+    if (carried && !containsId(vc_.store_.rootPages(), carried->id())) {
         // The folder vanished from the layout meanwhile: the item goes to the shown root page.
         auto& page = vc_.pages_[static_cast<std::size_t>(vc_.currentPageIndex_)];
         page.push_back(*carried);
@@ -157,16 +153,15 @@ void ArrangingController::closeFolder() {
     vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
     reloadShownGrid();
     vc_.focusSearchField();
-    const int index = indexOfId(vc_.filteredItems_, folderId);
-    if (index >= 0) {
+    if (indexOfId(vc_.filteredItems_, folderId)) {
         scheduler_.main().async(lifetime_.guard([this, token, folderId] {
             if (token != folderPresentationToken_) {
                 return;
             }
             dismissPanel(folderIconRect(folderId), [this, token, folderId] {
-                const int at = indexOfId(vc_.filteredItems_, folderId);
-                if (token == folderPresentationToken_ && at >= 0) {
-                    vc_.selectItem(at);
+                const auto at = indexOfId(vc_.filteredItems_, folderId);
+                if (token == folderPresentationToken_ && at) {
+                    vc_.selectItem(*at);
                 }
             });
         }));
@@ -180,16 +175,7 @@ void ArrangingController::refreshOpenFolder() {
         return;
     }
     const auto selectedId = vc_.selectedItemId();
-    std::optional<RudidiveItem> stored;
-    for (const RudidiveItem& root : vc_.store_.rootPages()) {
-        if (!root.content().isPage()) {
-            continue;
-        }
-        const int index = indexOfId(root.children(), vc_.activeFolder_->id());
-        if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-            stored = root.children()[static_cast<std::size_t>(index)];
-        }
-    }
+    const std::optional<RudidiveItem> stored = findFolder(vc_.store_.rootPages(), vc_.activeFolder_->id());
     if (!stored) {
         closeFolder();
         return;
@@ -201,7 +187,7 @@ void ArrangingController::refreshOpenFolder() {
     vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
     currentHoverIndex_ = -1;
     hasPlaceholder_ = false;
-    vc_.view_.showFolderTitle(shownTitle(*stored));
+    vc_.view_.showFolderTitle(shownFolderTitle(*stored));
     vc_.updatePageControl();
     vc_.reloadGridKeepingSelection(selectedId);
     showHiddenSourceCell();
@@ -213,7 +199,7 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
                                                         bool freshIds) const {
     RudidiveItem::List items;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        RudidiveItem::List entries = withoutPlaceholderItems(pages[k]);
+        RudidiveItem::List entries = withoutPlaceholders(pages[k]);
         // Folders never hold folders; such an entry cannot come from a drag (they are refused),
         // and empty pages are never stored.
         if (entries.empty()) {
@@ -223,14 +209,14 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
             items.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, std::move(entries)));
             continue;
         }
-        QString id = folderId + QStringLiteral("-page-") + QString::number(k);
+        QString id = folderPageId(folderId, k);
         std::optional<QString> title;
         if (k < activeFolderPages_.size()) {
             id = activeFolderPages_[k].id();
             title = activeFolderPages_[k].title();
         }
         if (!title) {
-            title = QStringLiteral("Page ") + QString::number(k + 1);
+            title = pageTitle(k);
         }
         items.push_back(RudidiveItem::makePage(id, title, std::move(entries)));
     }
@@ -239,53 +225,22 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
 
 void ArrangingController::replaceFolderInStore(const QString& folderId,
                                                const std::optional<RudidiveItem>& replacement) {
-    RudidiveItem::List roots = vc_.store_.rootPages();
-    for (auto root = roots.begin(); root != roots.end(); ++root) {
-        if (!root->content().isPage()) {
-            continue;
-        }
-        RudidiveItem::List items = root->children();
-        const int index = indexOfId(items, folderId);
-        if (index < 0 || !items[static_cast<std::size_t>(index)].content().isFolder()) {
-            continue;
-        }
-        if (replacement) {
-            items[static_cast<std::size_t>(index)] = *replacement;
-        } else {
-            items.erase(items.begin() + index);
-        }
-        if (items.empty()) {
-            roots.erase(root);  // a page left empty is not stored
-        } else {
-            *root = root->withChildren(std::move(items));
-        }
-        vc_.store_.setRootPages(std::move(roots));
-        vc_.scheduleSave();
+    const RudidiveItem::List& roots = vc_.store_.rootPages();
+    if (!findFolder(roots, folderId)) {
         return;
     }
-}
-
-namespace {
-
-std::optional<RudidiveItem> storedFolder(const RudidiveItem::List& roots, const QString& id) {
-    for (const RudidiveItem& root : roots) {
-        if (root.content().isPage()) {
-            const int index = indexOfId(root.children(), id);
-            if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-                return root.children()[static_cast<std::size_t>(index)];
-            }
-        }
+    auto edited = replacement ? replaceById(roots, folderId, *replacement) : removeById(roots, folderId);
+    if (edited) {
+        vc_.store_.setRootPages(std::move(*edited));
+        vc_.scheduleSave();
     }
-    return std::nullopt;
 }
-
-}  // namespace
 
 void ArrangingController::commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages) {
-    const Pages cut = pages ? *pages : vc_.folderPagesFor(concatenatedPages(vc_.pages_));
+    const Pages cut = pages ? *pages : vc_.folderPagesFor(flatten(vc_.pages_));
     RudidiveItem::List pageItems = folderPageItems(folder.id(), cut, false);
     activeFolderPages_ = pageItems;
-    const auto stored = storedFolder(vc_.store_.rootPages(), folder.id());
+    const auto stored = findFolder(vc_.store_.rootPages(), folder.id());
     if (!stored) {
         return;
     }
@@ -298,7 +253,7 @@ void ArrangingController::commitFolder(const RudidiveItem& folder, const std::op
 }
 
 void ArrangingController::writeFolderPages(const QString& folderId, const Pages& pages) {
-    const auto stored = storedFolder(vc_.store_.rootPages(), folderId);
+    const auto stored = findFolder(vc_.store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -313,7 +268,7 @@ void ArrangingController::writeFolderPages(const QString& folderId, const Pages&
 // --- renaming ----------------------------------------------------------------------------------
 
 void ArrangingController::renameFolder(const QString& folderId, const QString& title) {
-    auto stored = storedFolder(vc_.store_.rootPages(), folderId);
+    auto stored = findFolder(vc_.store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -327,7 +282,7 @@ void ArrangingController::folderTitleEditingEnded(const QString& text) {
     }
     const QString title = text.trimmed();
     if (title.isEmpty()) {
-        vc_.view_.showFolderTitle(shownTitle(*vc_.activeFolder_));
+        vc_.view_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
         return;
     }
     if (vc_.activeFolder_->title() && *vc_.activeFolder_->title() == title) {
@@ -341,7 +296,7 @@ void ArrangingController::folderTitleEditingCancelled() {
     if (!isFolderShown()) {
         return;
     }
-    vc_.view_.showFolderTitle(shownTitle(*vc_.activeFolder_));
+    vc_.view_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
     vc_.focusGrid();
 }
 

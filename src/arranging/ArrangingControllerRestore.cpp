@@ -2,16 +2,16 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
-using namespace arranging;
+using namespace layout;
 
 // --- cancelled drags ---------------------------------------------------------------------------
 
@@ -36,7 +36,7 @@ void ArrangingController::restoreCancelledDrag() {
                 returnItemToFolder(item, *originalFolderId_);
             } else {
                 auto& page = vc_.pages_[static_cast<std::size_t>(current)];
-                if (indexOfId(page, item.id()) < 0) {
+                if (!indexOfId(page, item.id())) {
                     page.push_back(item);
                 }
                 commitFolder(*vc_.activeFolder_, std::nullopt);
@@ -45,10 +45,10 @@ void ArrangingController::restoreCancelledDrag() {
             placeDraggedItemOnShownPage(item, std::nullopt);
         }
     } else if (s == current) {
-        vc_.filteredItems_ = withoutPlaceholderItems(vc_.filteredItems_);
+        vc_.filteredItems_ = withoutPlaceholders(vc_.filteredItems_);
         if (s < static_cast<int>(vc_.pages_.size())) {
             auto& page = vc_.pages_[static_cast<std::size_t>(s)];
-            page = withoutPlaceholderItems(page);
+            page = withoutPlaceholders(page);
         }
         vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
         if (isFolderShown()) {
@@ -73,14 +73,14 @@ void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, 
         removeFirstId(vc_.pages_[static_cast<std::size_t>(*sourcePage)], item.id());
     }
     auto& items = vc_.filteredItems_;
-    const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholderItem);
+    const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholder);
     if (placeholder != items.end()) {
         removeAllIds(items, item.id());
-        *std::find_if(items.begin(), items.end(), isPlaceholderItem) = item;
-    } else if (indexOfId(items, item.id()) < 0) {
+        *std::find_if(items.begin(), items.end(), isPlaceholder) = item;
+    } else if (!indexOfId(items, item.id())) {
         items.push_back(item);
     }
-    items = withoutPlaceholderItems(items);
+    items = withoutPlaceholders(items);
     const int current = vc_.currentPageIndex_;
     if (current >= 0 && current < static_cast<int>(vc_.pages_.size())) {
         vc_.pages_[static_cast<std::size_t>(current)] = items;
@@ -92,27 +92,17 @@ void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, 
 }
 
 void ArrangingController::returnItemToFolder(const RudidiveItem& item, const QString& folderId) {
-    RudidiveItem::List roots = vc_.store_.rootPages();
-    for (RudidiveItem& root : roots) {
-        if (!root.content().isPage()) {
-            continue;
+    if (const auto folder = findFolder(vc_.store_.rootPages(), folderId)) {
+        RudidiveItem::List folderPages = folder->children();
+        if (folderPages.empty()) {
+            folderPages.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, {item}));
+        } else {
+            RudidiveItem::List first = folderPages.front().children();
+            first.push_back(item);
+            folderPages.front() = RudidiveItem::makePage(folderPages.front().id(), std::nullopt, first);
         }
-        RudidiveItem::List items = root.children();
-        for (RudidiveItem& entry : items) {
-            if (entry.id() != folderId || !entry.content().isFolder()) {
-                continue;
-            }
-            RudidiveItem::List folderPages = entry.children();
-            if (folderPages.empty()) {
-                folderPages.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, {item}));
-            } else {
-                RudidiveItem::List first = folderPages.front().children();
-                first.push_back(item);
-                folderPages.front() = RudidiveItem::makePage(folderPages.front().id(), std::nullopt, first);
-            }
-            entry = entry.withChildren(std::move(folderPages));
-            root = root.withChildren(std::move(items));
-            vc_.store_.setRootPages(std::move(roots));
+        if (auto edited = replaceById(vc_.store_.rootPages(), folderId, folder->withChildren(std::move(folderPages)))) {
+            vc_.store_.setRootPages(std::move(*edited));
             vc_.scheduleSave();
             vc_.reloadPages(vc_.currentPageIndex_, false);
             return;
@@ -145,7 +135,7 @@ void ArrangingController::resetDragState() {
 void ArrangingController::cleanPages() {
     Pages cleaned;
     for (const auto& page : vc_.pages_) {
-        RudidiveItem::List items = withoutPlaceholderItems(page);
+        RudidiveItem::List items = withoutPlaceholders(page);
         if (!items.empty()) {
             cleaned.push_back(std::move(items));
         }
@@ -165,7 +155,7 @@ void ArrangingController::cleanPages() {
 void ArrangingController::commitPages() {
     cleanPages();
     if (isFolderShown()) {
-        vc_.pages_ = vc_.folderPagesFor(concatenatedPages(vc_.pages_));
+        vc_.pages_ = vc_.folderPagesFor(flatten(vc_.pages_));
     } else {
         const grid::GridSize grid = vc_.configuredGrid();
         vc_.pages_ = paging::splitOverflowingPages(std::move(vc_.pages_), grid.columns * grid.rows);
@@ -189,18 +179,18 @@ void ArrangingController::commitRootPages() {
     }
     RudidiveItem::List roots;
     for (std::size_t k = 0; k < vc_.pages_.size(); ++k) {
-        RudidiveItem::List items = withoutPlaceholderItems(vc_.pages_[k]);
+        RudidiveItem::List items = withoutPlaceholders(vc_.pages_[k]);
         if (items.empty()) {
             continue;  // empty pages are never stored
         }
-        QString id = QStringLiteral("page-") + QString::number(k);
+        QString id = rootPageId(k);
         std::optional<QString> title;
         if (k < storedPages.size()) {
             id = storedPages[k].id();
             title = storedPages[k].title();
         }
         if (!title) {
-            title = QStringLiteral("Page ") + QString::number(k + 1);
+            title = pageTitle(k);
         }
         roots.push_back(RudidiveItem::makePage(id, title, std::move(items)));
     }

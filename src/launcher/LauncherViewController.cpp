@@ -9,31 +9,11 @@
 #include "launcher/PageSwipeSource.h"
 #include "launcher/Paging.h"
 #include "launcher/SearchMatcher.h"
+#include "model/LayoutTree.h"
 #include "platform/Workspace.h"
 
 namespace tb {
-namespace {
-
-RudidiveItem::List withoutPlaceholders(const RudidiveItem::List& items) {
-    RudidiveItem::List result;
-    result.reserve(items.size());
-    for (const RudidiveItem& item : items) {
-        if (item.id() != LauncherViewController::kPlaceholderId) {
-            result.push_back(item);
-        }
-    }
-    return result;
-}
-
-RudidiveItem::List concatenated(const std::vector<RudidiveItem::List>& pages) {
-    RudidiveItem::List all;
-    for (const auto& page : pages) {
-        all.insert(all.end(), page.begin(), page.end());
-    }
-    return all;
-}
-
-}  // namespace
+using namespace layout;
 
 LauncherViewController::LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings,
                                                Scheduler& scheduler, NotificationCenter& notifications,
@@ -243,7 +223,7 @@ void LauncherViewController::relayoutAndReload() {
     if (!isShowingFolder()) {
         reloadPages(currentPageIndex_, false);
     } else {
-        pages_ = folderPagesFor(concatenated(pages_));
+        pages_ = folderPagesFor(flatten(pages_));
         searchIndex_.reset();
         filteredItems_ = itemsOfDisplayedPage();
         currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());

@@ -15,6 +15,7 @@
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/PageTransitionController.h"
 #include "launcher/SearchIndex.h"
+#include "model/LayoutTree.h"
 #include "model/RudidiveItem.h"
 
 #include <QString>
@@ -51,7 +52,7 @@ public:
         virtual void rootPagesReloaded() = 0;
     };
 
-    using Pages = std::vector<RudidiveItem::List>;
+    using Pages = layout::Pages;
     enum class Responder { none, searchField, grid, folderTitle };
     enum class SettingsMenuAction { settings, help, checkForUpdates, quit };
 
@@ -70,7 +71,6 @@ public:
     static constexpr Duration kPageRefreshDebounce = seconds(1);
     static constexpr Duration kSaveDelay = seconds(0.5);
     static constexpr Duration kFolderTapOpenDelay = seconds(0.12);
-    inline static const QString kPlaceholderId = QStringLiteral("placeholder");
     inline static const std::string kRootPagesDidChange = "LauncherRootPagesDidChange";
     inline static const std::string kLayoutDidReset = "LauncherLayoutDidReset";
 

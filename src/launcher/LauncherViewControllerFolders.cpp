@@ -5,31 +5,10 @@
 #include "launcher/LauncherView.h"
 #include "launcher/LauncherViewController.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 namespace tb {
-namespace {
-
-const RudidiveItem* findItem(const RudidiveItem::List& items, const QString& id) {
-    for (const RudidiveItem& item : items) {
-        if (item.id() == id) {
-            return &item;
-        }
-        if (const RudidiveItem* found = findItem(item.children(), id)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-RudidiveItem::List folderItems(const RudidiveItem& folder) {
-    RudidiveItem::List items;
-    for (const RudidiveItem& page : folder.children()) {
-        items.insert(items.end(), page.children().begin(), page.children().end());
-    }
-    return items;
-}
-
-}  // namespace
+using namespace layout;
 
 // --- folders ---------------------------------------------------------------------------------
 
@@ -57,7 +36,7 @@ void LauncherViewController::openFolderMinimal(const RudidiveItem& folder) {
         rootPageIndexBackup_ = currentPageIndex_;
     }
     activeFolder_ = folder;
-    pages_ = folderPagesFor(folderItems(folder));
+    pages_ = folderPagesFor(itemsOfFolder(folder));
     searchIndex_.reset();
     currentPageIndex_ = 0;
     setFirstResponder(Responder::grid);
@@ -83,13 +62,13 @@ void LauncherViewController::refreshOpenFolder() {
         arranging_->refreshOpenFolder();
         return;
     }
-    const RudidiveItem* current = findItem(store_.rootPages(), activeFolder_->id());
-    if (!current || !current->content().isFolder()) {
+    const auto current = findFolder(store_.rootPages(), activeFolder_->id());
+    if (!current) {
         closeFolder();
         return;
     }
     activeFolder_ = *current;
-    pages_ = folderPagesFor(folderItems(*current));
+    pages_ = folderPagesFor(itemsOfFolder(*current));
     searchIndex_.reset();
     currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
     reloadGridKeepingSelection(selectedItemId());
