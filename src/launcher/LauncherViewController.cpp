@@ -1,7 +1,6 @@
 #include "launcher/LauncherViewController.h"
 
 #include "app/ConfigurationManager.h"
-#include "base/NotificationCenter.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherView.h"
@@ -16,13 +15,11 @@ namespace tb {
 using namespace layout;
 
 LauncherViewController::LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings,
-                                               Scheduler& scheduler, NotificationCenter& notifications,
-                                               Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
-                                               AppHooks hooks, ItemActions::Print print)
+                                               Scheduler& scheduler, Workspace& workspace, PageSwipeSource& swipeSource,
+                                               LauncherView& view, AppHooks hooks, ItemActions::Print print)
     : store_(store),
       settings_(settings),
       scheduler_(scheduler),
-      notifications_(notifications),
       workspace_(workspace),
       swipeSource_(swipeSource),
       view_(view),
@@ -54,10 +51,8 @@ void LauncherViewController::viewDidLoad() {
     subscriptions_.push_back(settings_.columns.subscribe(onGridChange));
     isSubscribingToGrid_ = false;
     applyGridLayout();
-    subscriptions_.push_back(notifications_.addObserver(
-        kRootPagesDidChange, lifetime_.guard([this](const Notification&) { handleRootPagesDidChange(); })));
-    subscriptions_.push_back(notifications_.addObserver(
-        kLayoutDidReset, lifetime_.guard([this](const Notification&) { handleLayoutReset(); })));
+    subscriptions_.push_back(store_.rootPagesChanged.connect(lifetime_.guard([this] { handleRootPagesDidChange(); })));
+    subscriptions_.push_back(store_.layoutReset.connect(lifetime_.guard([this] { handleLayoutReset(); })));
 }
 
 void LauncherViewController::viewWillAppear() {

@@ -29,7 +29,6 @@ namespace tb {
 class ConfigurationManager;
 class LauncherLayoutStore;
 class LauncherView;
-class NotificationCenter;
 class PageSwipeSource;
 class Workspace;
 
@@ -71,12 +70,10 @@ public:
     static constexpr Duration kPageRefreshDebounce = seconds(1);
     static constexpr Duration kSaveDelay = seconds(0.5);
     static constexpr Duration kFolderTapOpenDelay = seconds(0.12);
-    inline static const std::string kRootPagesDidChange = "LauncherRootPagesDidChange";
-    inline static const std::string kLayoutDidReset = "LauncherLayoutDidReset";
 
     LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings, Scheduler& scheduler,
-                           NotificationCenter& notifications, Workspace& workspace, PageSwipeSource& swipeSource,
-                           LauncherView& view, AppHooks hooks, ItemActions::Print print);
+                           Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view, AppHooks hooks,
+                           ItemActions::Print print);
     ~LauncherViewController() override;
     LauncherViewController(const LauncherViewController&) = delete;
     LauncherViewController& operator=(const LauncherViewController&) = delete;
@@ -214,7 +211,6 @@ private:
     LauncherLayoutStore& store_;
     ConfigurationManager& settings_;
     Scheduler& scheduler_;
-    NotificationCenter& notifications_;
     Workspace& workspace_;
     PageSwipeSource& swipeSource_;
     LauncherView& view_;

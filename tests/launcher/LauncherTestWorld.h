@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ConfigurationManager.h"
-#include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherViewController.h"
@@ -17,14 +16,13 @@
 
 namespace tb::test {
 
-// A layout store in memory that posts the change notification like the real one.
+// A layout store in memory that announces changes like the real one.
 class MemoryLayoutStore final : public LauncherLayoutStore {
 public:
-    explicit MemoryLayoutStore(NotificationCenter& notifications) : notifications_(notifications) {}
     const RudidiveItem::List& rootPages() const override { return roots; }
     void setRootPages(RudidiveItem::List newRoots) override {
         roots = std::move(newRoots);
-        notifications_.post(LauncherViewController::kRootPagesDidChange);
+        rootPagesChanged.notify();
     }
     std::optional<Error> save() override {
         ++saves;
@@ -36,9 +34,6 @@ public:
     std::optional<QString> saveFailure;
     int saves = 0;
     int rescans = 0;
-
-private:
-    NotificationCenter& notifications_;
 };
 
 class FakeSwipeSource final : public PageSwipeSource {
@@ -84,10 +79,9 @@ inline QStringList ids(const RudidiveItem::List& items) {
 // The launcher view model with its fakes, on a 1440 × 900 root view and a 7 × 5 grid.
 struct LauncherTestWorld {
     VirtualScheduler scheduler;
-    NotificationCenter notifications{scheduler.main()};
     std::shared_ptr<ConfigurationManager> settings =
         ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler.clock());
-    MemoryLayoutStore store{notifications};
+    MemoryLayoutStore store;
     RecordingWorkspace workspace;
     FakeSwipeSource swipes;
     RecordingLauncherView view{scheduler.main()};
@@ -101,8 +95,8 @@ struct LauncherTestWorld {
     LauncherViewController& show(Size root = {1440, 900}) {
         LauncherViewController::AppHooks hooks = appHooks;
         hooks.hideLauncher = [this] { ++hides; };
-        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes,
-                                                      view, std::move(hooks),
+        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, workspace, swipes, view,
+                                                      std::move(hooks),
                                                       [this](const QString& line) { printed << line; });
         view.onTransitionComplete = [this](int id) { vm->pageTransitionDidComplete(id); };
         vm->viewDidLoad();

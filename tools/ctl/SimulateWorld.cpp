@@ -52,7 +52,7 @@ std::shared_ptr<RudidiveItemManager> makeItemManager(VirtualScheduler& scheduler
 SimulateWorld::SimulateWorld(PrintLine print)
     : settings(ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler.clock())),
       itemManager(makeItemManager(scheduler, notifications)),
-      store(itemManager),
+      store(itemManager, notifications),
       workspace(print),
       window(print),
       print_(std::move(print)) {}
@@ -67,8 +67,8 @@ void SimulateWorld::build() {
     monitor_ = std::make_unique<ActiveApplicationMonitor>(workspace);
     LauncherViewController::AppHooks hooks;
     hooks.hideLauncher = [this] { windowController().hideWithAnimation(); };
-    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace,
-                                                           swipes, view, std::move(hooks), print_);
+    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, workspace, swipes, view,
+                                                           std::move(hooks), print_);
     view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
     arranging_ = std::make_unique<ArrangingController>(*controller_, scheduler);
     windowController_ =
