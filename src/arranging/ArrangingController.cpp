@@ -14,8 +14,9 @@ namespace tb {
 using namespace arranging;
 using namespace layout;
 
-ArrangingController::ArrangingController(LauncherViewController& launcher, Scheduler& scheduler)
-    : vc_(launcher), scheduler_(scheduler) {
+ArrangingController::ArrangingController(LauncherViewController& launcher, ItemDragView& dragView,
+                                         FolderPanelView& panelView, Scheduler& scheduler)
+    : vc_(launcher), dragView_(dragView), panelView_(panelView), scheduler_(scheduler) {
     vc_.setArranging(this);
 }
 
@@ -78,7 +79,7 @@ void ArrangingController::showHiddenSourceCell() {
     if (draggedItem_ && dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_) {
         hidden = indexOfId(vc_.filteredItems_, draggedItem_->id());
     }
-    vc_.view_.showHiddenCell(hidden);
+    dragView_.showHiddenCell(hidden);
 }
 
 // --- drag source -------------------------------------------------------------------------------
@@ -110,7 +111,7 @@ void ArrangingController::draggingSessionWillBegin() {
     cancelFolderCreationAnimation();
     folderHoverDelaySatisfied_ = false;
     suppressFolderOpenAfterCreation_ = false;
-    vc_.view_.showDragImage(draggedItem_);
+    dragView_.showDragImage(draggedItem_);
     showHiddenSourceCell();
 }
 
@@ -258,7 +259,7 @@ void ArrangingController::moveDraggedItemOnPage(int target) {
         RudidiveItem moved = items[static_cast<std::size_t>(from)];
         items.erase(items.begin() + from);
         items.insert(items.begin() + to, std::move(moved));
-        vc_.view_.moveGridItem(from, to, n <= kAnimatedItemLimit);
+        dragView_.moveGridItem(from, to, n <= kAnimatedItemLimit);
         showHiddenSourceCell();
     }
 }
@@ -286,7 +287,7 @@ void ArrangingController::movePlaceholder(int target) {
         const int to = clampTo(target);
         items.insert(items.begin() + to, makePlaceholder());
         currentHoverIndex_ = to;
-        vc_.view_.insertGridItem(to, animated);
+        dragView_.insertGridItem(to, animated);
         return;
     }
     const int at = found.front();
@@ -302,7 +303,7 @@ void ArrangingController::movePlaceholder(int target) {
     to = clampTo(to);
     items.insert(items.begin() + to, makePlaceholder());
     currentHoverIndex_ = to;
-    vc_.view_.moveGridItem(at, to, animated);
+    dragView_.moveGridItem(at, to, animated);
 }
 
 void ArrangingController::removePlaceholdersForPageChange() {
@@ -472,8 +473,8 @@ void ArrangingController::draggingSessionEnded(std::optional<Point> location, bo
         }
     }
     resetDragState();
-    vc_.view_.showDragImage(std::nullopt);
-    vc_.view_.showHiddenCell(std::nullopt);
+    dragView_.showDragImage(std::nullopt);
+    dragView_.showHiddenCell(std::nullopt);
 }
 
 }  // namespace tb

@@ -53,7 +53,8 @@ public:
     enum class HoverReset { unspecified, stillOverTarget, hasLeft };
     enum class BubblePhase { none, growing, holding, fading };
 
-    ArrangingController(LauncherViewController& launcher, Scheduler& scheduler);
+    ArrangingController(LauncherViewController& launcher, ItemDragView& dragView, FolderPanelView& panelView,
+                        Scheduler& scheduler);
     ~ArrangingController() override;
     ArrangingController(const ArrangingController&) = delete;
     ArrangingController& operator=(const ArrangingController&) = delete;
@@ -160,6 +161,8 @@ private:
     void replaceFolderInStore(const QString& folderId, const std::optional<RudidiveItem>& replacement);
 
     LauncherViewController& vc_;
+    ItemDragView& dragView_;
+    FolderPanelView& panelView_;
     Scheduler& scheduler_;
 
     // drag

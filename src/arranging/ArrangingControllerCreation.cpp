@@ -161,15 +161,15 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
     bubbleStartTime_ = nowSeconds();
     pendingFolderCreationTargetFrame_ = frameOfItem(index);
     folderHoverDelaySatisfied_ = true;
-    vc_.view_.showCreationBubble(index, LauncherView::BubblePhase::grow, kBubbleGrow);
+    dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrow);
     folderCreationWork_.schedule(scheduler_.main(), kBubbleGrow, lifetime_.guard([this, target, dragged] {
         bubblePhase_ = BubblePhase::holding;
         bubbleStartTime_ = nowSeconds();
-        vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::hold, kBubbleHold);
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHold);
         folderCreationWork_.schedule(scheduler_.main(), kBubbleHold, lifetime_.guard([this, target, dragged] {
             bubblePhase_ = BubblePhase::fading;
             bubbleStartTime_ = nowSeconds();
-            vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::fade, kBubbleFade);
+            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFade);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
             scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged, session = dragSession_] {
@@ -187,7 +187,7 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
 void ArrangingController::cancelFolderCreationAnimation() {
     folderCreationWork_.cancel();
     if (bubblePhase_ != BubblePhase::none) {
-        vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::cancel, kBubbleCancelFade);
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelFade);
     }
     bubblePhase_ = BubblePhase::none;
     pendingFolderCreationTarget_.reset();
@@ -256,7 +256,7 @@ void ArrangingController::showFolderForDrag(const RudidiveItem& folder, const Pa
     vc_.activeFolder_ = folder;
     activeFolderPages_ = folder.children();
     ++folderPresentationToken_;
-    vc_.view_.showFolderTitle(shownFolderTitle(folder));
+    panelView_.showFolderTitle(shownFolderTitle(folder));
     vc_.view_.showFolder(vc_.activeFolder_);
     presentPanel(source);
     vc_.pages_ = folderPages.empty() ? Pages{RudidiveItem::List{}} : folderPages;

@@ -31,28 +31,28 @@ std::optional<Rect> ArrangingController::folderIconRect(const QString& folderId)
 
 void ArrangingController::presentPanel(std::optional<Rect> source) {
     const int token = ++animationToken_;
-    vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::present, source);
+    panelView_.showFolderPanelStep(FolderPanelView::Step::present, source);
     scheduler_.main().asyncAfter(kHeaderInDelay, lifetime_.guard([this, token] {
         if (token == animationToken_ && isFolderShown()) {
-            vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::headerIn, std::nullopt);
+            panelView_.showFolderPanelStep(FolderPanelView::Step::headerIn, std::nullopt);
         }
     }));
     scheduler_.main().asyncAfter(kGridInDelay, lifetime_.guard([this, token] {
         if (token == animationToken_) {
-            vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::gridIn, std::nullopt);
+            panelView_.showFolderPanelStep(FolderPanelView::Step::gridIn, std::nullopt);
         }
     }));
 }
 
 void ArrangingController::dismissPanel(std::optional<Rect> target, std::function<void()> completion) {
     const int token = ++animationToken_;
-    vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::dismiss, target);
+    panelView_.showFolderPanelStep(FolderPanelView::Step::dismiss, target);
     scheduler_.main().asyncAfter(kPanelShrinkDelay + kPanelShrink,
                                  lifetime_.guard([this, token, completion = std::move(completion)] {
                                      if (token != animationToken_) {
                                          return;
                                      }
-                                     vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::hidden, std::nullopt);
+                                     panelView_.showFolderPanelStep(FolderPanelView::Step::hidden, std::nullopt);
                                      if (completion) {
                                          completion();
                                      }
@@ -73,7 +73,7 @@ void ArrangingController::openFolder(const RudidiveItem& folder) {
     currentHoverIndex_ = -1;
     hasPlaceholder_ = false;
     pageScrollTimer_.cancel();
-    vc_.view_.showFolderTitle(shownFolderTitle(folder));
+    panelView_.showFolderTitle(shownFolderTitle(folder));
     vc_.view_.showFolder(vc_.activeFolder_);
     presentPanel(source);
     vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(folder));
@@ -187,7 +187,7 @@ void ArrangingController::refreshOpenFolder() {
     vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
     currentHoverIndex_ = -1;
     hasPlaceholder_ = false;
-    vc_.view_.showFolderTitle(shownFolderTitle(*stored));
+    panelView_.showFolderTitle(shownFolderTitle(*stored));
     vc_.updatePageControl();
     vc_.reloadGridKeepingSelection(selectedId);
     showHiddenSourceCell();
@@ -282,7 +282,7 @@ void ArrangingController::folderTitleEditingEnded(const QString& text) {
     }
     const QString title = text.trimmed();
     if (title.isEmpty()) {
-        vc_.view_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
+        panelView_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
         return;
     }
     if (vc_.activeFolder_->title() && *vc_.activeFolder_->title() == title) {
@@ -296,7 +296,7 @@ void ArrangingController::folderTitleEditingCancelled() {
     if (!isFolderShown()) {
         return;
     }
-    vc_.view_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
+    panelView_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
     vc_.focusGrid();
 }
 

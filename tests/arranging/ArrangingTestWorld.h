@@ -23,7 +23,7 @@ struct ArrangingTestWorld : LauncherTestWorld {
 
     LauncherViewController& start() {
         auto& launcher = show();
-        arranging = std::make_unique<ArrangingController>(launcher, scheduler);
+        arranging = std::make_unique<ArrangingController>(launcher, view, view, scheduler);
         return launcher;
     }
 

@@ -70,7 +70,7 @@ void SimulateWorld::build() {
     controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, workspace, swipes, view,
                                                            std::move(hooks), print_);
     view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
-    arranging_ = std::make_unique<ArrangingController>(*controller_, scheduler);
+    arranging_ = std::make_unique<ArrangingController>(*controller_, view, view, scheduler);
     windowController_ =
         std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_, scheduler.main());
     controller_->viewDidLoad();
