@@ -19,7 +19,7 @@ std::optional<Rect> ArrangingController::folderIconRect(const QString& folderId)
     if (isFolderShown()) {
         return std::nullopt;
     }
-    const auto index = indexOfId(vc_.filteredItems_, folderId);
+    const auto index = indexOfId(shownItems(), folderId);
     if (!index) {
         return std::nullopt;
     }
@@ -67,34 +67,28 @@ void ArrangingController::openFolder(const RudidiveItem& folder) {
     }
     ++folderPresentationToken_;
     const std::optional<Rect> source = folderIconRect(folder.id());
-    vc_.activeFolder_ = folder;
-    activeFolderPages_ = folder.children();
-    vc_.rootPageIndexBackup_ = vc_.currentPageIndex_;
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
+    Pages folderPages = vc_.folderPagesFor(itemsOfFolder(folder));
+    state_.openFolder(folder, std::move(folderPages));
+    state_.setDragHoverIndex(std::nullopt);
     pageScrollTimer_.cancel();
     panelView_.showFolderTitle(shownFolderTitle(folder));
-    vc_.view_.showFolder(vc_.activeFolder_);
+    view_.showFolder(folder);
     presentPanel(source);
-    vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(folder));
-    vc_.searchIndex_.reset();
-    vc_.currentPageIndex_ = 0;
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     vc_.updatePageControl();
     vc_.applyGridLayout();
     reloadShownGrid();
-    vc_.setFirstResponder(LauncherViewController::Responder::grid);
-    if (!vc_.filteredItems_.empty()) {
+    vc_.setFirstResponder(Responder::grid);
+    if (!shownItems().empty()) {
         vc_.selectItem(0);
     }
 }
 
 void ArrangingController::leaveFolderView() {
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    vc_.view_.showFolder(std::nullopt);
+    state_.closeFolder();
+    view_.showFolder(std::nullopt);
     dismissPanel(std::nullopt, nullptr);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
+    vc_.reloadPages(state_.rootPageIndex(), false);
     vc_.applyGridLayout();
     reloadShownGrid();
 }
@@ -104,62 +98,61 @@ void ArrangingController::closeFolder() {
         return;
     }
     const int token = ++folderPresentationToken_;
-    const QString folderId = vc_.activeFolder_->id();
+    const RudidiveItem folder = openFolderItem();
+    const QString folderId = folder.id();
     // An item carried in from elsewhere that is still being dragged stays in this folder, where
     // its placeholder stood; closing must not drop it.
     std::optional<RudidiveItem> carried;
-    if (draggedItem_ && dragSourcePageIndex_ && *dragSourcePageIndex_ < 0) {
-        carried = draggedItem_;
-        const int current = vc_.currentPageIndex_;
-        if (current >= 0 && current < static_cast<int>(vc_.pages_.size())) {
-            for (auto& page : vc_.pages_) {
+    if (drag() && drag()->isDetached()) {
+        carried = drag()->item;
+        const int current = state_.pageIndex();
+        if (current >= 0 && current < static_cast<int>(state_.pages().size())) {
+            Pages pages = state_.pages();
+            for (auto& page : pages) {
                 removeAllIds(page, carried->id());
             }
-            auto& page = vc_.pages_[static_cast<std::size_t>(current)];
+            auto& page = pages[static_cast<std::size_t>(current)];
             const auto placeholder = std::find_if(page.begin(), page.end(), isPlaceholder);
-            auto& shown = vc_.filteredItems_;
+            RudidiveItem::List shown = shownItems();
             const auto shownPlaceholder = std::find_if(shown.begin(), shown.end(), isPlaceholder);
             if (shownPlaceholder != shown.end()) {
                 *shownPlaceholder = *carried;
                 page = withoutPlaceholders(shown);
+                state_.setShownItems(std::move(shown));
             } else if (placeholder != page.end()) {
                 *placeholder = *carried;
             } else {
                 page.push_back(*carried);
             }
+            state_.setPages(std::move(pages));
         }
     }
-    commitFolder(*vc_.activeFolder_, std::nullopt);
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    draggedIndex_.reset();
-    draggedItem_.reset();
-    dragSourcePageIndex_.reset();
-    hasPlaceholder_ = false;
-    dragFromMainView_ = false;
-    setDragFlags(false, isDragSessionActive_);
-    currentHoverIndex_ = -1;
+    commitFolder(folder, std::nullopt);
+    state_.closeFolder();
+    state_.setDrag(std::nullopt);
+    state_.stopItemMovement();
     pageScrollTimer_.cancel();
     folderExitTimer_.cancel();
-    vc_.view_.showFolder(std::nullopt);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
-    if (carried && !containsId(vc_.store_.rootPages(), carried->id())) {
+    view_.showFolder(std::nullopt);
+    vc_.reloadPages(state_.rootPageIndex(), false);
+    if (carried && !containsId(store_.rootPages(), carried->id())) {
         // The folder vanished from the layout meanwhile: the item goes to the shown root page.
-        auto& page = vc_.pages_[static_cast<std::size_t>(vc_.currentPageIndex_)];
-        page.push_back(*carried);
+        Pages pages = state_.pages();
+        pages[static_cast<std::size_t>(state_.pageIndex())].push_back(*carried);
+        state_.setPages(std::move(pages));
         commitPages();
     }
     vc_.applyGridLayout();
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     reloadShownGrid();
     vc_.focusSearchField();
-    if (indexOfId(vc_.filteredItems_, folderId)) {
+    if (indexOfId(shownItems(), folderId)) {
         scheduler_.main().async(lifetime_.guard([this, token, folderId] {
             if (token != folderPresentationToken_) {
                 return;
             }
             dismissPanel(folderIconRect(folderId), [this, token, folderId] {
-                const auto at = indexOfId(vc_.filteredItems_, folderId);
+                const auto at = indexOfId(shownItems(), folderId);
                 if (token == folderPresentationToken_ && at) {
                     vc_.selectItem(*at);
                 }
@@ -174,19 +167,16 @@ void ArrangingController::refreshOpenFolder() {
     if (!isFolderShown()) {
         return;
     }
-    const auto selectedId = vc_.selectedItemId();
-    const std::optional<RudidiveItem> stored = findFolder(vc_.store_.rootPages(), vc_.activeFolder_->id());
+    const auto selectedId = state_.selectedItemId();
+    const std::optional<RudidiveItem> stored = findFolder(store_.rootPages(), openFolderItem().id());
     if (!stored) {
         closeFolder();
         return;
     }
-    vc_.activeFolder_ = stored;
-    activeFolderPages_ = stored->children();
-    vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(*stored));
-    vc_.searchIndex_.reset();
-    vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
+    state_.updateFolder(*stored);
+    state_.setPages(vc_.folderPagesFor(itemsOfFolder(*stored)));
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    state_.setDragHoverIndex(std::nullopt);
     panelView_.showFolderTitle(shownFolderTitle(*stored));
     vc_.updatePageControl();
     vc_.reloadGridKeepingSelection(selectedId);
@@ -197,6 +187,8 @@ void ArrangingController::refreshOpenFolder() {
 
 RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId, const Pages& pages,
                                                         bool freshIds) const {
+    static const RudidiveItem::List none;
+    const RudidiveItem::List& storedPages = state_.openFolder() ? state_.openFolder()->storedPages : none;
     RudidiveItem::List items;
     for (std::size_t k = 0; k < pages.size(); ++k) {
         RudidiveItem::List entries = withoutPlaceholders(pages[k]);
@@ -211,9 +203,9 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
         }
         QString id = folderPageId(folderId, k);
         std::optional<QString> title;
-        if (k < activeFolderPages_.size()) {
-            id = activeFolderPages_[k].id();
-            title = activeFolderPages_[k].title();
+        if (k < storedPages.size()) {
+            id = storedPages[k].id();
+            title = storedPages[k].title();
         }
         if (!title) {
             title = pageTitle(k);
@@ -225,22 +217,22 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
 
 void ArrangingController::replaceFolderInStore(const QString& folderId,
                                                const std::optional<RudidiveItem>& replacement) {
-    const RudidiveItem::List& roots = vc_.store_.rootPages();
+    const RudidiveItem::List& roots = store_.rootPages();
     if (!findFolder(roots, folderId)) {
         return;
     }
     auto edited = replacement ? replaceById(roots, folderId, *replacement) : removeById(roots, folderId);
     if (edited) {
-        vc_.store_.setRootPages(std::move(*edited));
+        store_.setRootPages(std::move(*edited));
         vc_.scheduleSave();
     }
 }
 
 void ArrangingController::commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages) {
-    const Pages cut = pages ? *pages : vc_.folderPagesFor(flatten(vc_.pages_));
+    const Pages cut = pages ? *pages : vc_.folderPagesFor(flatten(state_.pages()));
     RudidiveItem::List pageItems = folderPageItems(folder.id(), cut, false);
-    activeFolderPages_ = pageItems;
-    const auto stored = findFolder(vc_.store_.rootPages(), folder.id());
+    state_.setFolderStoredPages(pageItems);
+    const auto stored = findFolder(store_.rootPages(), folder.id());
     if (!stored) {
         return;
     }
@@ -253,7 +245,7 @@ void ArrangingController::commitFolder(const RudidiveItem& folder, const std::op
 }
 
 void ArrangingController::writeFolderPages(const QString& folderId, const Pages& pages) {
-    const auto stored = findFolder(vc_.store_.rootPages(), folderId);
+    const auto stored = findFolder(store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -268,7 +260,7 @@ void ArrangingController::writeFolderPages(const QString& folderId, const Pages&
 // --- renaming ----------------------------------------------------------------------------------
 
 void ArrangingController::renameFolder(const QString& folderId, const QString& title) {
-    auto stored = findFolder(vc_.store_.rootPages(), folderId);
+    auto stored = findFolder(store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -282,28 +274,28 @@ void ArrangingController::folderTitleEditingEnded(const QString& text) {
     }
     const QString title = text.trimmed();
     if (title.isEmpty()) {
-        panelView_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
+        panelView_.showFolderTitle(shownFolderTitle(openFolderItem()));
         return;
     }
-    if (vc_.activeFolder_->title() && *vc_.activeFolder_->title() == title) {
+    if (openFolderItem().title() && *openFolderItem().title() == title) {
         return;
     }
-    renameFolder(vc_.activeFolder_->id(), title);
-    vc_.activeFolder_->setTitle(title);
+    renameFolder(openFolderItem().id(), title);
+    state_.setFolderTitle(title);
 }
 
 void ArrangingController::folderTitleEditingCancelled() {
     if (!isFolderShown()) {
         return;
     }
-    panelView_.showFolderTitle(shownFolderTitle(*vc_.activeFolder_));
+    panelView_.showFolderTitle(shownFolderTitle(openFolderItem()));
     vc_.focusGrid();
 }
 
 // --- leaving the folder during a drag ----------------------------------------------------------
 
 void ArrangingController::dragExitedFolderGrid() {
-    if (!isFolderShown() || !draggedItem_ || folderExitTimer_.isPending()) {
+    if (!isFolderShown() || !drag() || folderExitTimer_.isPending()) {
         return;
     }
     folderExitTimer_.schedule(scheduler_.main(), kFolderExitDelay, lifetime_.guard([this] {
@@ -313,31 +305,27 @@ void ArrangingController::dragExitedFolderGrid() {
 }
 
 void ArrangingController::exitFolderDuringDrag() {
-    if (!isFolderShown() || !draggedItem_) {
+    if (!isFolderShown() || !drag()) {
         return;
     }
-    for (auto& page : vc_.pages_) {
-        removeAllIds(page, draggedItem_->id());
-    }
+    state_.removeFromAllPages(drag()->item.id());
     justExitedFolder_ = true;
     folderHoverCooldownTimer_.schedule(scheduler_.main(), kFolderHoverCooldown,
                                        lifetime_.guard([this] { justExitedFolder_ = false; }));
-    const QString folderId = vc_.activeFolder_->id();
-    const Pages folderPages = vc_.pages_;
-    hasPlaceholder_ = false;
-    currentHoverIndex_ = -1;
+    const QString folderId = openFolderItem().id();
+    const Pages folderPages = state_.pages();
+    state_.setDragHoverIndex(std::nullopt);
     pageScrollTimer_.cancel();
     ++folderPresentationToken_;
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    vc_.view_.showFolder(std::nullopt);
+    state_.closeFolder();
+    view_.showFolder(std::nullopt);
     dismissPanel(std::nullopt, nullptr);
     // Written without the dragged item, and removed when that left it empty.
     writeFolderPages(folderId, folderPages);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
-    dragSourcePageIndex_ = -1;
+    vc_.reloadPages(state_.rootPageIndex(), false);
+    state_.setDragSourcePage(std::nullopt);
     vc_.applyGridLayout();
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     reloadShownGrid();
 }
 

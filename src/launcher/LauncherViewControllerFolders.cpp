@@ -32,15 +32,9 @@ void LauncherViewController::openFolderMinimal(const RudidiveItem& folder) {
     if (!folder.content().isFolder()) {
         return;
     }
-    if (!isShowingFolder()) {
-        rootPageIndexBackup_ = currentPageIndex_;
-    }
-    activeFolder_ = folder;
-    pages_ = folderPagesFor(itemsOfFolder(folder));
-    searchIndex_.reset();
-    currentPageIndex_ = 0;
+    state_.openFolder(folder, folderPagesFor(itemsOfFolder(folder)));
     setFirstResponder(Responder::grid);
-    view_.showFolder(activeFolder_);
+    view_.showFolder(folder);
     applyGridLayout();
     reloadShownGrid();
     updatePageControl();
@@ -50,9 +44,9 @@ void LauncherViewController::closeFolderMinimal() {
     if (!isShowingFolder()) {
         return;
     }
-    activeFolder_.reset();
+    state_.closeFolder();
     view_.showFolder(std::nullopt);
-    reloadPages(rootPageIndexBackup_, false);
+    reloadPages(state_.rootPageIndex(), false);
     applyGridLayout();
     focusSearchField();
 }
@@ -62,16 +56,15 @@ void LauncherViewController::refreshOpenFolder() {
         arranging_->refreshOpenFolder();
         return;
     }
-    const auto current = findFolder(store_.rootPages(), activeFolder_->id());
+    const auto current = findFolder(store_.rootPages(), state_.openFolder()->folder.id());
     if (!current) {
         closeFolder();
         return;
     }
-    activeFolder_ = *current;
-    pages_ = folderPagesFor(itemsOfFolder(*current));
-    searchIndex_.reset();
-    currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
-    reloadGridKeepingSelection(selectedItemId());
+    state_.updateFolder(*current);
+    state_.setPages(folderPagesFor(itemsOfFolder(*current)));
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    reloadGridKeepingSelection(state_.selectedItemId());
     updatePageControl();
 }
 

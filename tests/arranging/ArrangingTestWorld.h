@@ -23,7 +23,8 @@ struct ArrangingTestWorld : LauncherTestWorld {
 
     LauncherViewController& start() {
         auto& launcher = show();
-        arranging = std::make_unique<ArrangingController>(launcher, view, view, scheduler);
+        arranging =
+            std::make_unique<ArrangingController>(launcher, state, store, workspace, view, view, view, scheduler);
         return launcher;
     }
 
@@ -59,7 +60,7 @@ struct ArrangingTestWorld : LauncherTestWorld {
         const int steps = static_cast<int>(secondsToWait / 0.05);
         for (int i = 0; i < steps; ++i) {
             scheduler.advance(seconds(0.05));
-            if (arranging->isDragging()) {
+            if (state.isItemDragMoving()) {
                 moveTo(point);
             }
         }

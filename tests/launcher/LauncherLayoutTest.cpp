@@ -36,9 +36,9 @@ TEST(LauncherLayout, FolderGridFollowsTheFolderViewAndTheGridSetting) {
     // Before any size is known the folder is cut with the configured 7 × 5 grid.
     LauncherTestWorld early(folderLayout(40));
     LauncherViewController::AppHooks hooks;
-    auto unsized =
-        std::make_unique<LauncherViewController>(early.store, *early.settings, early.scheduler, early.workspace,
-                                                 early.swipes, early.view, hooks, [](const QString&) {});
+    auto unsized = std::make_unique<LauncherViewController>(early.state, early.store, *early.settings, early.scheduler,
+                                                            early.workspace, early.swipes, early.view, hooks,
+                                                            [](const QString&) {});
     unsized->viewDidLoad();
     unsized->openFolder(early.store.roots[0].children()[0]);
     ASSERT_EQ(unsized->pages().size(), 2u);

@@ -85,6 +85,7 @@ struct LauncherTestWorld {
     RecordingWorkspace workspace;
     FakeSwipeSource swipes;
     RecordingLauncherView view{scheduler.main()};
+    LauncherState state;
     QStringList printed;
     int hides = 0;
     LauncherViewController::AppHooks appHooks;  // all but hideLauncher, which counts `hides`
@@ -95,7 +96,7 @@ struct LauncherTestWorld {
     LauncherViewController& show(Size root = {1440, 900}) {
         LauncherViewController::AppHooks hooks = appHooks;
         hooks.hideLauncher = [this] { ++hides; };
-        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, workspace, swipes, view,
+        vm = std::make_unique<LauncherViewController>(state, store, *settings, scheduler, workspace, swipes, view,
                                                       std::move(hooks),
                                                       [this](const QString& line) { printed << line; });
         view.onTransitionComplete = [this](int id) { vm->pageTransitionDidComplete(id); };

@@ -197,14 +197,18 @@ void Simulator::print(const QString& what) {
         const double rounded = std::round(world_.view.offset * 100) / 100;
         printLine(QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2));
     } else if (what == QStringLiteral("drag")) {
-        const ArrangingController& arranging = world_.arranging();
-        const auto& dragged = arranging.draggedItem();
-        const auto source = arranging.dragSourcePageIndex();
-        const int hover = arranging.currentHoverIndex();
+        world_.arranging();
+        const auto& drag = world_.state.drag();
+        const auto number = [](std::optional<int> value) {
+            return value ? QString::number(*value) : QStringLiteral("-");
+        };
+        // A detached item (carried into or out of a folder) shows its source as -1.
+        const QString source = !drag                ? QStringLiteral("-")
+                               : drag->isDetached() ? QStringLiteral("-1")
+                                                    : number(drag->source.page);
         printLine(QStringLiteral("dragged=%1 source=%2 hover=%3")
-                      .arg(dragged ? dragged->id() : QStringLiteral("-"),
-                           source ? QString::number(*source) : QStringLiteral("-"),
-                           hover == -1 ? QStringLiteral("-") : QString::number(hover)));
+                      .arg(drag ? drag->item.id() : QStringLiteral("-"), source,
+                           number(drag ? drag->hoverIndex : std::nullopt)));
     } else {
         throw ScriptError{QStringLiteral("print takes state, page, pages, layout, offset or drag")};
     }
@@ -239,10 +243,10 @@ void Simulator::drag(const QStringList& words) {
     } else if (command == QStringLiteral("drop")) {
         expectCount(words, 0);
         std::optional<Point> location = lastDragLocation_;
-        if (!location && arranging.draggedItem()) {
+        if (!location && world_.state.drag()) {
             const auto& items = vm().filteredItems();
             for (std::size_t i = 0; i < items.size() && !location; ++i) {
-                if (items[i].id() == arranging.draggedItem()->id()) {
+                if (items[i].id() == world_.state.drag()->item.id()) {
                     location = itemCenter(static_cast<int>(i));
                 }
             }

@@ -67,10 +67,11 @@ void SimulateWorld::build() {
     monitor_ = std::make_unique<ActiveApplicationMonitor>(workspace);
     LauncherViewController::AppHooks hooks;
     hooks.hideLauncher = [this] { windowController().hideWithAnimation(); };
-    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, workspace, swipes, view,
+    controller_ = std::make_unique<LauncherViewController>(state, store, *settings, scheduler, workspace, swipes, view,
                                                            std::move(hooks), print_);
     view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
-    arranging_ = std::make_unique<ArrangingController>(*controller_, view, view, scheduler);
+    arranging_ =
+        std::make_unique<ArrangingController>(*controller_, state, store, workspace, view, view, view, scheduler);
     windowController_ =
         std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_, scheduler.main());
     controller_->viewDidLoad();

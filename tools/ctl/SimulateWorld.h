@@ -89,6 +89,7 @@ public:
     SimulateWindow window;
     SimulateSwipeSource swipes;
     RecordingLauncherView view{scheduler.main()};
+    LauncherState state;
     Size rootSize{1440, 900};
 
     [[nodiscard]] bool isBuilt() const { return controller_ != nullptr; }
