@@ -7,6 +7,14 @@ namespace tb {
 
 // --- pages -----------------------------------------------------------------------------------------
 
+const LauncherState::Pages& LauncherState::pages() const {
+    return folder_ ? folder_->pages : rootPages_;
+}
+
+int LauncherState::pageIndex() const {
+    return folder_ ? folder_->pageIndex : rootPageIndex_;
+}
+
 void LauncherState::setPages(Pages pages) {
     if (folder_) {
         folder_->pages = std::move(pages);

@@ -65,9 +65,9 @@ public:
 
     // --- pages -----------------------------------------------------------------------------------
     // The shown grid's pages: the open folder's, else the main grid's.
-    [[nodiscard]] const Pages& pages() const { return folder_ ? folder_->pages : rootPages_; }
+    [[nodiscard]] const Pages& pages() const;
     // The shown grid's page index into pages().
-    [[nodiscard]] int pageIndex() const { return folder_ ? folder_->pageIndex : rootPageIndex_; }
+    [[nodiscard]] int pageIndex() const;
     // The main grid's pages and page, also while a folder covers them.
     [[nodiscard]] const Pages& rootPages() const { return rootPages_; }
     [[nodiscard]] int rootPageIndex() const { return rootPageIndex_; }
