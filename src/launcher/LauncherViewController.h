@@ -145,6 +145,8 @@ public:
     void startPageTransition(int target, int direction, Duration duration);
     [[nodiscard]] bool isPageTransitionSettling() const { return transitions_.state().isSettling(); }
     [[nodiscard]] grid::GridSize configuredGrid() const;
+    // The shown item under a point of the shown grid.
+    [[nodiscard]] std::optional<int> itemAtGridPoint(Point location) const;
 
     // Input from the view.
     void searchFieldTextChanged(const QString& text);
@@ -203,7 +205,6 @@ private:
     void changePageFromKeyboard(int delta, bool selectFirst);
     void selectLater(std::function<std::optional<int>()> choose);
     [[nodiscard]] Size shownGridSize() const;
-    [[nodiscard]] std::optional<int> itemAtGridPoint(Point location) const;
     void handleRootPagesDidChange();
     void handleLayoutReset();
     void refreshOpenFolder();

@@ -99,8 +99,6 @@ private:
     void loadLayout(const QString& path);
     void drag(const QStringList& words);
 
-    std::optional<Point> lastDragLocation_;
-
     SimulateWorld world_;
 };
 
@@ -165,7 +163,7 @@ void Simulator::key(const QStringList& words) {
             throw ScriptError{QStringLiteral("unknown modifier \"%1\"").arg(modifier)};
         }
     }
-    vm().keyDown(event);
+    world_.session().keyDown(event);
 }
 
 void Simulator::print(const QString& what) {
@@ -197,8 +195,7 @@ void Simulator::print(const QString& what) {
         const double rounded = std::round(world_.view.offset * 100) / 100;
         printLine(QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2));
     } else if (what == QStringLiteral("drag")) {
-        world_.arranging();
-        const auto& drag = world_.state.drag();
+        const auto& drag = world_.session().state().drag();
         const auto number = [](std::optional<int> value) {
             return value ? QString::number(*value) : QStringLiteral("-");
         };
@@ -214,71 +211,67 @@ void Simulator::print(const QString& what) {
     }
 }
 
-// The drag commands: what the platform's drag-and-drop reports to the shown grid.
+// The drag commands: a press that the launcher turns into an item drag, then what the
+// platform's drag and drop reports to the shown grid.
 void Simulator::drag(const QStringList& words) {
-    ArrangingController& arranging = world_.arranging();
+    LauncherSession& session = world_.session();
     const QString& command = words.first();
     if (command == QStringLiteral("drag")) {
         expectCount(words, 1);
-        const int index = integer(words[1]);
-        const auto center = itemCenter(index);
+        const auto center = itemCenter(integer(words[1]));
         if (!center) {
             return;
         }
-        // Pressed and moved beyond the long-press slop at once: the platform starts the drag.
-        vm().gridMouseDown(*center);
-        vm().gridMouseDragged({center->x + 3, center->y});
-        lastDragLocation_.reset();
-        // No drag while searching: the press stays the grid's, and nothing is released here.
-        if (arranging.canDragItems() && arranging.pasteboardWriterForItem(index)) {
-            arranging.draggingSessionWillBegin();
-        }
+        // Pressed and moved beyond the long-press slop at once: the drag starts (not while
+        // searching: then the press stays the grid's, and nothing is released here).
+        const double now = world_.nowSeconds();
+        session.gridPointerPressed({*center, now});
+        session.gridPointerDragged({{center->x + 3, center->y}, now});
     } else if (command == QStringLiteral("drag-move")) {
         expectCount(words, 2);
-        lastDragLocation_ = Point{number(words[1]), number(words[2])};
-        arranging.validateDrop(*lastDragLocation_);
+        session.itemDragMoved({number(words[1]), number(words[2])});
     } else if (command == QStringLiteral("drag-exit")) {
         expectCount(words, 0);
-        arranging.dragExitedFolderGrid();
+        session.itemDragExitedFolderGrid();
     } else if (command == QStringLiteral("drop")) {
         expectCount(words, 0);
-        std::optional<Point> location = lastDragLocation_;
-        if (!location && world_.state.drag()) {
+        std::optional<Point> location = session.lastItemDragLocation();
+        if (!location && world_.session().state().drag()) {
             const auto& items = vm().filteredItems();
             for (std::size_t i = 0; i < items.size() && !location; ++i) {
-                if (items[i].id() == world_.state.drag()->item.id()) {
+                if (items[i].id() == session.state().drag()->item.id()) {
                     location = itemCenter(static_cast<int>(i));
                 }
             }
         }
-        const Point at = location.value_or(Point{0, 0});
-        const bool accepted = arranging.acceptDrop(at);
-        arranging.draggingSessionEnded(at, accepted);
-        lastDragLocation_.reset();
+        session.itemDragDropped(location.value_or(Point{0, 0}));
     } else if (command == QStringLiteral("drag-end")) {
         expectCount(words, 0);
-        arranging.draggingSessionEnded(lastDragLocation_, false);
-        lastDragLocation_.reset();
+        session.itemDragEndedOutside();
     }
 }
 
 void Simulator::pointer(const QString& action, Point location) {
+    LauncherSession& session = world_.session();
+    const PointerEvent event{location, world_.nowSeconds()};
     if (action == QStringLiteral("press")) {
-        vm().gridMouseDown(location);
+        session.gridPointerPressed(event);
     } else if (action == QStringLiteral("move")) {
-        vm().gridMouseDragged(location);
+        session.gridPointerDragged(event);
     } else {
-        vm().gridMouseUp(location);
+        session.gridPointerReleased(event);
     }
 }
 
 void Simulator::background(const QString& action, Point location) {
+    LauncherSession& session = world_.session();
+    const PointerEvent event{location, world_.nowSeconds()};
     if (action == QStringLiteral("press")) {
-        vm().rootMouseDown(location);
+        session.backgroundPointerPressed(event);
     } else if (action == QStringLiteral("move")) {
-        vm().rootMouseDragged(location);
+        session.backgroundPointerDragged(event);
     } else if (action == QStringLiteral("release")) {
-        vm().rootMouseUp(location);
+        session.backgroundPointerReleased(event);
     } else {
         throw ScriptError{QStringLiteral("background takes press, move or release")};
     }
@@ -330,14 +323,11 @@ void Simulator::run(int lineNumber, const QString& line) {
         if (width <= 0 || height <= 0) {
             throw ScriptError{QStringLiteral("view needs a positive width and height")};
         }
-        world_.rootSize = {width, height};
-        if (world_.isBuilt()) {
-            world_.relayoutContent();  // the window was resized
-        }
+        world_.resize({width, height});
     } else if (command == QStringLiteral("show")) {
         expectCount(words, 0);
         if (!world_.window.isVisible()) {
-            world_.windowController().showWindow();
+            world_.session().showLauncher();
         }
     } else if (command == QStringLiteral("swipe-detector")) {
         expectCount(words, 1);
@@ -361,7 +351,7 @@ void Simulator::run(int lineNumber, const QString& line) {
         for (const char32_t scalar : text.toUcs4()) {
             KeyEvent event;
             event.text = QString::fromUcs4(&scalar, 1);
-            vm().keyDown(event);
+            world_.session().keyDown(event);
             world_.scheduler.runReady();
         }
     } else if (command == QStringLiteral("focus")) {
@@ -386,11 +376,12 @@ void Simulator::run(int lineNumber, const QString& line) {
         expectCount(words, 1);
         const int index = integer(words[1]);
         if (const auto center = itemCenter(index)) {
-            vm().gridMouseDown(*center);
+            LauncherSession& session = world_.session();
+            session.gridPointerPressed({*center, world_.nowSeconds()});
             if (command == QStringLiteral("longpress")) {
                 world_.scheduler.advance(GridPressInterpreter::kLongPressDuration);
             }
-            vm().gridMouseUp(*center);
+            session.gridPointerReleased({*center, world_.nowSeconds()});
         }
     } else if (command == QStringLiteral("background")) {
         expectCount(words, 3);
@@ -400,10 +391,11 @@ void Simulator::run(int lineNumber, const QString& line) {
         vm().pageControlChanged(integer(words[1]));
     } else if (command == QStringLiteral("wheel")) {
         expectCount(words, 1);
-        vm().scrollWheel({0, number(words[1]), ScrollPhase::none, ScrollPhase::none, world_.nowSeconds()});
+        world_.session().scrollWheel({0, number(words[1]), ScrollPhase::none, ScrollPhase::none, world_.nowSeconds()});
     } else if (command == QStringLiteral("scroll")) {
         expectCount(words, 2);
-        vm().scrollWheel({number(words[2]), 0, scrollPhase(words[1]), ScrollPhase::none, world_.nowSeconds()});
+        world_.session().scrollWheel(
+            {number(words[2]), 0, scrollPhase(words[1]), ScrollPhase::none, world_.nowSeconds()});
     } else if (command == QStringLiteral("swipe")) {
         expectCount(words, 3);
         const ScrollPhase phase = scrollPhase(words[1]);
@@ -421,7 +413,7 @@ void Simulator::run(int lineNumber, const QString& line) {
         if (words[1] != QStringLiteral("down") && words[1] != QStringLiteral("up")) {
             throw ScriptError{QStringLiteral("option takes down or up")};
         }
-        vm().modifierFlagsChanged(words[1] == QStringLiteral("down"));
+        world_.session().modifierFlagsChanged(words[1] == QStringLiteral("down"));
     } else if (command == QStringLiteral("menu")) {
         expectCount(words, 1);
         vm().showItemMenu(integer(words[1]));
@@ -439,7 +431,7 @@ void Simulator::run(int lineNumber, const QString& line) {
                command == QStringLiteral("drag-end")) {
         drag(words);
     } else if (command == QStringLiteral("rename")) {
-        world_.arranging().folderTitleEditingEnded(restOfLine());
+        world_.session().arranging().folderTitleEditingEnded(restOfLine());
     } else if (command == QStringLiteral("print")) {
         expectCount(words, 1);
         print(words[1]);
