@@ -90,15 +90,16 @@ void LauncherSession::gridPointerReleased(PointerEvent event) {
     itemDragDropped(event.location);
 }
 
-void LauncherSession::itemDragMoved(Point location) {
+bool LauncherSession::itemDragMoved(Point location) {
     lastDragLocation_ = location;
-    arranging_.validateDrop(location);
+    return arranging_.validateDrop(location);
 }
 
-void LauncherSession::itemDragDropped(Point location) {
+bool LauncherSession::itemDragDropped(Point location) {
     const bool accepted = arranging_.acceptDrop(location);
     arranging_.draggingSessionEnded(location, accepted);
     lastDragLocation_.reset();
+    return accepted;
 }
 
 void LauncherSession::itemDragEndedOutside() {

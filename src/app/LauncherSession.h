@@ -82,8 +82,10 @@ public:
     // What the platform's drag and drop reports once an item drag runs: the pointer over the
     // shown grid, a drop there, the drag ending outside the window (no drop), the pointer
     // leaving the open folder's grid.
-    void itemDragMoved(Point location);
-    void itemDragDropped(Point location);
+    // True when the shown grid would take a drop here (a move).
+    bool itemDragMoved(Point location);
+    // True when the drop was taken.
+    bool itemDragDropped(Point location);
     void itemDragEndedOutside();
     void itemDragExitedFolderGrid();
     // Where the last item drag update was, until the drag ends or a new press begins.
