@@ -440,7 +440,7 @@ void LauncherViewController::scheduleSave() {
     });
 }
 
-// --- notifications ---------------------------------------------------------------------------
+// --- layout changes --------------------------------------------------------------------------
 
 void LauncherViewController::handleRootPagesDidChange() {
     pagesReload_.schedule(scheduler_.main(), kPagesReloadDebounce, lifetime_.guard([this] {
