@@ -145,25 +145,27 @@ bool ArrangingController::validateDrop(Point location) {
         folderExitTimer_.cancel();  // the pointer is over the folder grid again
     }
     checkEdge(location.x);
-    int index = insertionIndex(location);
+    // Where the item would move; none while the pointer rests on another item (the folder zone).
+    const int insertion = insertionIndex(location);
+    std::optional<int> target = insertion >= 0 ? std::optional<int>(insertion) : std::nullopt;
     if (under) {
         const RudidiveItem& item = shownItems()[static_cast<std::size_t>(*under)];
         if (!isPlaceholder(item) && item.id() != drag()->item.id()) {
             if (isFolderShown() || drag()->isDetached()) {
                 if (isInItemCentre(frameOfItem(*under), location)) {
-                    index = -1;
+                    target.reset();
                 }
             } else {
-                index = -1;
+                target.reset();
             }
         }
     }
     if (isFolderShown()) {
         resetFolderHover(HoverReset::unspecified);
     } else {
-        updateFolderHover(index, location);
+        updateFolderHover(target, location);
     }
-    scheduleReorder(index);
+    scheduleReorder(target);
     return true;
 }
 
@@ -211,14 +213,15 @@ void ArrangingController::pageScrollFired(int direction, bool allowNewPage) {
     showHiddenSourceCell();
 }
 
-void ArrangingController::scheduleReorder(int index) {
+void ArrangingController::scheduleReorder(std::optional<int> target) {
     if (!drag()) {
         return;
     }
-    if (index == -1) {
+    if (!target) {
         reorderDelayTimer_.cancel();
         return;
     }
+    const int index = *target;
     if (index == drag()->hoverIndex) {
         return;
     }

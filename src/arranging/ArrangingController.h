@@ -115,7 +115,8 @@ private:
     void checkEdge(double x);
     void schedulePageScroll(int direction, bool allowNewPage);
     void pageScrollFired(int direction, bool allowNewPage);
-    void scheduleReorder(int index);
+    // The item moves to `target` after a short delay; none cancels a waiting move.
+    void scheduleReorder(std::optional<int> target);
     void applyPendingReorder();
     void moveDraggedItemOnPage(int target);
     void movePlaceholder(int target);
@@ -137,7 +138,7 @@ private:
     void resetFolderHover(HoverReset mode);
     [[nodiscard]] bool isPointerOverCreationTarget(Point location) const;
     [[nodiscard]] bool dropHitsCreationTarget(Point location) const;
-    void updateFolderHover(int index, Point location);
+    void updateFolderHover(std::optional<int> reorderTarget, Point location);
     void folderHoverFiredOverApplication();
     void startFolderCreation(const RudidiveItem& target, const RudidiveItem& dragged);
     void bubbleStep(BubblePhase next);

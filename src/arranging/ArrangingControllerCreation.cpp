@@ -77,11 +77,11 @@ bool ArrangingController::dropHitsCreationTarget(Point location) const {
     return pendingFolderCreationTargetFrame_ && pendingFolderCreationTargetFrame_->contains(location);
 }
 
-void ArrangingController::updateFolderHover(int index, Point location) {
+void ArrangingController::updateFolderHover(std::optional<int> reorderTarget, Point location) {
     const auto overTarget = [this, location] {
         return isPointerOverCreationTarget(location) ? HoverReset::stillOverTarget : HoverReset::hasLeft;
     };
-    if (index >= 0) {
+    if (reorderTarget) {
         resetFolderHover(HoverReset::hasLeft);
         return;
     }
