@@ -1,20 +1,30 @@
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "arranging/InsertionIndex.h"
 #include "base/Ids.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
 using namespace arranging;
+using namespace layout;
 
-ArrangingController::ArrangingController(LauncherViewController& launcher, Scheduler& scheduler)
-    : vc_(launcher), scheduler_(scheduler) {
+ArrangingController::ArrangingController(LauncherViewController& launcher, LauncherState& state,
+                                         LauncherLayoutStore& store, Workspace& workspace, LauncherView& view,
+                                         ItemDragView& dragView, FolderPanelView& panelView, Scheduler& scheduler)
+    : vc_(launcher),
+      state_(state),
+      store_(store),
+      workspace_(workspace),
+      view_(view),
+      dragView_(dragView),
+      panelView_(panelView),
+      scheduler_(scheduler) {
     vc_.setArranging(this);
 }
 
@@ -22,22 +32,18 @@ ArrangingController::~ArrangingController() {
     vc_.setArranging(nullptr);
 }
 
-RudidiveItem ArrangingController::makePlaceholder() {
-    return RudidiveItem(LauncherViewController::kPlaceholderId, std::nullopt, RudidiveItem::Content::placeholder());
-}
-
-bool ArrangingController::isPlaceholder(const RudidiveItem& item) {
-    return isPlaceholderItem(item);
-}
-
 // --- small queries -----------------------------------------------------------------------------
 
 bool ArrangingController::isFolderShown() const {
-    return vc_.isShowingFolder();
+    return state_.isShowingFolder();
 }
 
 bool ArrangingController::isSearchBlocking() const {
-    return !isFolderShown() && vc_.isSearching();
+    return !isFolderShown() && state_.isSearching();
+}
+
+bool ArrangingController::isDragOnSourcePage() const {
+    return drag() && drag()->isFromPage(state_.pageIndex());
 }
 
 double ArrangingController::gridWidth() const {
@@ -49,130 +55,127 @@ double ArrangingController::nowSeconds() const {
 }
 
 std::optional<int> ArrangingController::itemUnder(Point location) const {
-    const FlowLayoutGeometry geometry(vc_.flowLayout_, gridWidth());
-    return geometry.itemAt(location, static_cast<int>(vc_.filteredItems_.size()));
+    const FlowLayoutGeometry geometry(vc_.flowLayout(), gridWidth());
+    return geometry.itemAt(location, static_cast<int>(shownItems().size()));
 }
 
 Rect ArrangingController::frameOfItem(int index) const {
-    return FlowLayoutGeometry(vc_.flowLayout_, gridWidth()).frameOfItem(index);
+    return FlowLayoutGeometry(vc_.flowLayout(), gridWidth()).frameOfItem(index);
 }
 
 int ArrangingController::insertionIndex(Point location) const {
     InsertionQuery query;
-    query.layout = vc_.flowLayout_;
+    query.layout = vc_.flowLayout();
     query.boundsWidth = gridWidth();
     query.point = location;
-    query.itemCount = static_cast<int>(vc_.filteredItems_.size());
-    query.sameSourcePage = dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_;
+    query.itemCount = static_cast<int>(shownItems().size());
+    query.sameSourcePage = isDragOnSourcePage();
     query.folderGrid = isFolderShown();
     return arranging::insertionIndex(query);
 }
 
-void ArrangingController::setDragFlags(bool dragging, bool sessionActive) {
-    isDragging_ = dragging;
-    isDragSessionActive_ = sessionActive;
-    vc_.setItemDragState(dragging, sessionActive);
-}
-
 void ArrangingController::reloadShownGrid() {
-    vc_.selectedIndex_.reset();
-    vc_.view_.reloadGrid(vc_.filteredItems_);
+    state_.setSelectedIndex(std::nullopt);
+    view_.reloadGrid(shownItems());
     showHiddenSourceCell();
 }
 
 void ArrangingController::showHiddenSourceCell() {
     std::optional<int> hidden;
-    if (draggedItem_ && dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_) {
-        const int index = indexOfId(vc_.filteredItems_, draggedItem_->id());
-        if (index >= 0) {
-            hidden = index;
-        }
+    if (isDragOnSourcePage()) {
+        hidden = indexOfId(shownItems(), drag()->item.id());
     }
-    vc_.view_.showHiddenCell(hidden);
+    dragView_.showHiddenCell(hidden);
 }
 
 // --- drag source -------------------------------------------------------------------------------
 
 bool ArrangingController::canDragItems() const {
-    return isFolderShown() || !vc_.isSearching();
+    return isFolderShown() || !state_.isSearching();
 }
 
 std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
-    if (isSearchBlocking() || index < 0 || index >= static_cast<int>(vc_.filteredItems_.size())) {
+    if (isSearchBlocking() || index < 0 || index >= static_cast<int>(shownItems().size())) {
         return std::nullopt;
     }
-    vc_.pendingFolderOpen_.cancel();
-    draggedIndex_ = index;
-    draggedItem_ = vc_.filteredItems_[static_cast<std::size_t>(index)];
-    dragSourcePageIndex_ = vc_.currentPageIndex_;
-    originalFolderId_ = isFolderShown() ? std::optional<QString>(vc_.activeFolder_->id()) : std::nullopt;
-    return draggedItem_->id();
+    vc_.cancelPendingFolderOpen();
+    ItemDrag started{shownItems()[static_cast<std::size_t>(index)], index, {}, std::nullopt, false};
+    started.source.page = state_.pageIndex();
+    if (isFolderShown()) {
+        started.source.folderId = openFolderItem().id();
+    }
+    state_.setDrag(std::move(started));
+    return drag()->item.id();
 }
 
 void ArrangingController::draggingSessionWillBegin() {
-    setDragFlags(true, true);
+    state_.setDragPhase(DragSessionPhase::moving);
     ++dragSession_;
     vc_.gridDragSessionStarted();
-    currentHoverIndex_ =
-        draggedIndex_ && *draggedIndex_ < static_cast<int>(vc_.filteredItems_.size()) ? *draggedIndex_ : -1;
+    if (drag()) {
+        const int start = drag()->startIndex;
+        state_.setDragHoverIndex(start < static_cast<int>(shownItems().size()) ? std::optional<int>(start)
+                                                                               : std::nullopt);
+    }
     lastDragUpdateTime_ = 0;
-    vc_.pendingFolderOpen_.cancel();
+    vc_.cancelPendingFolderOpen();
     cancelFolderCreationAnimation();
     folderHoverDelaySatisfied_ = false;
     suppressFolderOpenAfterCreation_ = false;
-    vc_.view_.showDragImage(draggedItem_);
+    dragView_.showDragImage(drag() ? std::optional<RudidiveItem>(drag()->item) : std::nullopt);
     showHiddenSourceCell();
 }
 
 // --- drag updates ------------------------------------------------------------------------------
 
 bool ArrangingController::validateDrop(Point location) {
-    if (isSearchBlocking() || !isDragging_ || !draggedItem_) {
+    if (isSearchBlocking() || !state_.isItemDragMoving() || !drag()) {
         return false;
     }
     const auto under = itemUnder(location);
-    if (draggedItem_->content().isFolder()) {
+    if (drag()->item.content().isFolder()) {
         if (isFolderShown()) {
             return false;  // folders do not nest
         }
-        if (under && vc_.filteredItems_[static_cast<std::size_t>(*under)].content().isFolder()) {
+        if (under && shownItems()[static_cast<std::size_t>(*under)].content().isFolder()) {
             return false;
         }
     }
     if (isFolderShown()) {
         folderExitTimer_.cancel();  // the pointer is over the folder grid again
     }
-    lastDragLocation_ = location;
     checkEdge(location.x);
-    int index = insertionIndex(location);
+    // Where the item would move; none while the pointer rests on another item (the folder zone).
+    const int insertion = insertionIndex(location);
+    std::optional<int> target = insertion >= 0 ? std::optional<int>(insertion) : std::nullopt;
     if (under) {
-        const RudidiveItem& item = vc_.filteredItems_[static_cast<std::size_t>(*under)];
-        if (!isPlaceholderItem(item) && item.id() != draggedItem_->id()) {
-            if (isFolderShown() || (dragSourcePageIndex_ && *dragSourcePageIndex_ < 0)) {
+        const RudidiveItem& item = shownItems()[static_cast<std::size_t>(*under)];
+        if (!isPlaceholder(item) && item.id() != drag()->item.id()) {
+            if (isFolderShown() || drag()->isDetached()) {
                 if (isInItemCentre(frameOfItem(*under), location)) {
-                    index = -1;
+                    target.reset();
                 }
             } else {
-                index = -1;
+                target.reset();
             }
         }
     }
     if (isFolderShown()) {
         resetFolderHover(HoverReset::unspecified);
     } else {
-        updateFolderHover(index, location);
+        updateFolderHover(target, location);
     }
-    scheduleReorder(index);
+    scheduleReorder(target);
     return true;
 }
 
 void ArrangingController::checkEdge(double x) {
     const double width = gridWidth();
-    const int current = vc_.currentPageIndex_;
+    const int current = state_.pageIndex();
     if (x < kEdgeScrollThreshold && current > 0) {
         schedulePageScroll(-1, false);
     } else if (x > width - kEdgeScrollThreshold) {
-        schedulePageScroll(+1, current >= static_cast<int>(vc_.pages_.size()) - 1);
+        schedulePageScroll(+1, current >= static_cast<int>(state_.pages().size()) - 1);
     } else {
         pageScrollTimer_.cancel();
     }
@@ -188,38 +191,38 @@ void ArrangingController::schedulePageScroll(int direction, bool allowNewPage) {
 }
 
 void ArrangingController::pageScrollFired(int direction, bool allowNewPage) {
-    const int target = vc_.currentPageIndex_ + direction;
-    const int count = static_cast<int>(vc_.pages_.size());
+    const int target = state_.pageIndex() + direction;
+    const int count = static_cast<int>(state_.pages().size());
     if (allowNewPage && target >= count) {
-        if (!vc_.transitions_.state().isSettling()) {
+        if (!vc_.isPageTransitionSettling()) {
             removePlaceholdersForPageChange();
             // The new page lives only here until the drop; cleaning the pages drops it if empty.
-            vc_.pages_.emplace_back();
-            vc_.searchIndex_.reset();
-            currentHoverIndex_ = -1;
-            hasPlaceholder_ = false;
-            vc_.transitions_.startTransition(count, direction, 0, kNewPageTransition);
+            Pages pages = state_.pages();
+            pages.emplace_back();
+            state_.setPages(std::move(pages));
+            state_.setDragHoverIndex(std::nullopt);
+            vc_.startPageTransition(count, direction, kNewPageTransition);
         }
     } else if (target >= 0 && target < count) {
-        currentHoverIndex_ = -1;
-        hasPlaceholder_ = false;
-        if (target != vc_.displayedPageIndex()) {
-            vc_.transitions_.startTransition(target, direction, 0, kPageTransition);
+        state_.setDragHoverIndex(std::nullopt);
+        if (target != state_.displayedPageIndex()) {
+            vc_.startPageTransition(target, direction, kPageTransition);
         }
     }
     pageScrollTimer_.cancel();
     showHiddenSourceCell();
 }
 
-void ArrangingController::scheduleReorder(int index) {
-    if (!draggedItem_) {
+void ArrangingController::scheduleReorder(std::optional<int> target) {
+    if (!drag()) {
         return;
     }
-    if (index == -1) {
+    if (!target) {
         reorderDelayTimer_.cancel();
         return;
     }
-    if (index == currentHoverIndex_) {
+    const int index = *target;
+    if (index == drag()->hoverIndex) {
         return;
     }
     if (index == pendingReorderIndex_ && reorderDelayTimer_.isPending()) {
@@ -228,26 +231,25 @@ void ArrangingController::scheduleReorder(int index) {
     pendingReorderIndex_ = index;
     Duration delay = kReorderDelay;
     if (isFolderShown()) {
-        const bool sameSource = dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_;
-        delay = sameSource ? kFolderSourceReorderDelay : kFolderReorderDelay;
+        delay = isDragOnSourcePage() ? kFolderSourceReorderDelay : kFolderReorderDelay;
     }
     reorderDelayTimer_.schedule(scheduler_.main(), delay, lifetime_.guard([this] { applyPendingReorder(); }));
 }
 
 void ArrangingController::applyPendingReorder() {
-    if (!draggedItem_ || !pendingReorderIndex_) {
+    if (!drag() || !pendingReorderIndex_) {
         return;
     }
     const double now = nowSeconds();
-    const double interval = vc_.filteredItems_.size() < 60 ? kDragUpdateIntervalFast : kDragUpdateInterval;
+    const double interval = shownItems().size() < 60 ? kDragUpdateIntervalFast : kDragUpdateInterval;
     if (now - lastDragUpdateTime_ < interval) {
         return;  // dropped; the next drag update asks again
     }
     lastDragUpdateTime_ = now;
-    if (*pendingReorderIndex_ == currentHoverIndex_) {
+    if (*pendingReorderIndex_ == drag()->hoverIndex) {
         return;
     }
-    if (dragSourcePageIndex_ && *dragSourcePageIndex_ == vc_.currentPageIndex_) {
+    if (isDragOnSourcePage()) {
         moveDraggedItemOnPage(*pendingReorderIndex_);
     } else {
         movePlaceholder(*pendingReorderIndex_);
@@ -255,53 +257,56 @@ void ArrangingController::applyPendingReorder() {
 }
 
 void ArrangingController::moveDraggedItemOnPage(int target) {
-    auto& items = vc_.filteredItems_;
-    const int from = indexOfId(items, draggedItem_->id());
-    if (from < 0) {
+    RudidiveItem::List items = shownItems();
+    const auto found = indexOfId(items, drag()->item.id());
+    if (!found) {
         return;
     }
+    const int from = *found;
     const int n = static_cast<int>(items.size());
     const int to = std::clamp(target, 0, n - 1);
-    currentHoverIndex_ = to;
+    state_.setDragHoverIndex(to);
     if (from != to) {
         RudidiveItem moved = items[static_cast<std::size_t>(from)];
         items.erase(items.begin() + from);
         items.insert(items.begin() + to, std::move(moved));
-        vc_.view_.moveGridItem(from, to, n <= kAnimatedItemLimit);
+        state_.setShownItems(std::move(items));
+        dragView_.moveGridItem(from, to, n <= kAnimatedItemLimit);
         showHiddenSourceCell();
     }
 }
 
 void ArrangingController::movePlaceholder(int target) {
-    auto& items = vc_.filteredItems_;
-    hasPlaceholder_ = true;
+    RudidiveItem::List items = shownItems();
     std::vector<int> found;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (isPlaceholderItem(items[i])) {
+        if (isPlaceholder(items[i])) {
             found.push_back(static_cast<int>(i));
         }
     }
     const auto clampTo = [&items](int index) { return std::min(static_cast<int>(items.size()), std::max(0, index)); };
     if (found.size() >= 2) {
-        items = withoutPlaceholderItems(items);
+        items = withoutPlaceholders(items);
         const int to = clampTo(target);
         items.insert(items.begin() + to, makePlaceholder());
-        currentHoverIndex_ = to;
-        vc_.view_.reloadGrid(items);
+        state_.setDragHoverIndex(to);
+        state_.setShownItems(std::move(items));
+        view_.reloadGrid(shownItems());
         return;
     }
     const bool animated = static_cast<int>(items.size()) + (found.empty() ? 1 : 0) <= kAnimatedItemLimit;
     if (found.empty()) {
         const int to = clampTo(target);
         items.insert(items.begin() + to, makePlaceholder());
-        currentHoverIndex_ = to;
-        vc_.view_.insertGridItem(to, animated);
+        state_.setDragHoverIndex(to);
+        state_.setShownItems(std::move(items));
+        dragView_.insertGridItem(to, animated);
         return;
     }
     const int at = found.front();
     int to = clampTo(target);
     if (at == to) {
-        currentHoverIndex_ = to;
+        state_.setDragHoverIndex(to);
         return;
     }
     items.erase(items.begin() + at);
@@ -310,80 +315,78 @@ void ArrangingController::movePlaceholder(int target) {
     }
     to = clampTo(to);
     items.insert(items.begin() + to, makePlaceholder());
-    currentHoverIndex_ = to;
-    vc_.view_.moveGridItem(at, to, animated);
+    state_.setDragHoverIndex(to);
+    state_.setShownItems(std::move(items));
+    dragView_.moveGridItem(at, to, animated);
 }
 
 void ArrangingController::removePlaceholdersForPageChange() {
-    if (!isDragging_ && !isDragSessionActive_) {
+    if (!state_.isDragSessionActive()) {
         return;
     }
-    auto& items = vc_.filteredItems_;
-    if (std::none_of(items.begin(), items.end(), isPlaceholderItem)) {
+    if (std::none_of(shownItems().begin(), shownItems().end(), isPlaceholder)) {
         return;
     }
-    items = withoutPlaceholderItems(items);
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
-    vc_.view_.reloadGrid(items);
+    state_.setShownItems(withoutPlaceholders(shownItems()));
+    state_.setDragHoverIndex(std::nullopt);
+    view_.reloadGrid(shownItems());
 }
 
 void ArrangingController::rootPagesReloaded() {
     // The shown page came back in the stored order, without a placeholder: the next drag
     // update puts the dragged item (or its placeholder) under the pointer again.
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
+    state_.setDragHoverIndex(std::nullopt);
     showHiddenSourceCell();
 }
 
 // --- drop --------------------------------------------------------------------------------------
 
 int ArrangingController::dropIndex(Point location) const {
-    const int n = static_cast<int>(vc_.filteredItems_.size());
+    const int n = static_cast<int>(shownItems().size());
     const int c = insertionIndex(location);
     if (c >= 0) {
         return std::min(n, c);
     }
     if (isFolderShown()) {
         if (const auto under = itemUnder(location)) {
-            const RudidiveItem& item = vc_.filteredItems_[static_cast<std::size_t>(*under)];
-            if (!isPlaceholderItem(item) && (!draggedItem_ || item.id() != draggedItem_->id())) {
+            const RudidiveItem& item = shownItems()[static_cast<std::size_t>(*under)];
+            if (!isPlaceholder(item) && (!drag() || item.id() != drag()->item.id())) {
                 const int after = location.x >= frameOfItem(*under).midX() ? 1 : 0;
                 return std::clamp(*under + after, 0, n);
             }
         }
         return n;
     }
-    if (!dragSourcePageIndex_) {
+    if (!drag()) {
         return 0;
     }
-    if (*dragSourcePageIndex_ < 0) {
+    if (drag()->isDetached()) {
         return n;
     }
-    return std::clamp(currentHoverIndex_, 0, n);
+    return std::clamp(drag()->hoverIndex.value_or(0), 0, n);
 }
 
 void ArrangingController::removeDraggedItemElsewhere(int keepPage) {
     // The dragged item stays exactly once: where it was just put on `keepPage`. A layout change
     // that arrived during the drag may have brought another copy in.
-    const QString id = draggedItem_->id();
-    for (std::size_t k = 0; k < vc_.pages_.size(); ++k) {
+    const QString id = drag()->item.id();
+    Pages pages = state_.pages();
+    for (std::size_t k = 0; k < pages.size(); ++k) {
         if (static_cast<int>(k) != keepPage) {
-            removeAllIds(vc_.pages_[k], id);
+            removeAllIds(pages[k], id);
         }
     }
+    state_.setPages(std::move(pages));
 }
 
 bool ArrangingController::acceptDrop(Point location) {
-    if (isSearchBlocking() || !draggedItem_ || !dragSourcePageIndex_ ||
-        (draggedItem_->content().isFolder() && isFolderShown())) {
+    if (isSearchBlocking() || !drag() || (drag()->item.content().isFolder() && isFolderShown())) {
         return false;
     }
-    lastDragLocation_ = location;
     if (isCreationOverlayVisible()) {
         const bool hits = dropHitsCreationTarget(location);
         const std::optional<RudidiveItem> target = pendingFolderCreationTarget_;
-        const RudidiveItem dragged = *draggedItem_;
+        const RudidiveItem dragged = drag()->item;
         pageScrollTimer_.cancel();
         resetFolderHover(HoverReset::unspecified);
         cancelFolderCreationAnimation();
@@ -400,71 +403,73 @@ bool ArrangingController::acceptDrop(Point location) {
     suppressFolderOpenAfterCreation_ = true;
     pageScrollTimer_.cancel();
     resetFolderHover(HoverReset::unspecified);
-    setDragFlags(false, isDragSessionActive_);
+    state_.stopItemMovement();
 
-    const int u = vc_.currentPageIndex_;
-    const int s = *dragSourcePageIndex_;
-    const QString id = draggedItem_->id();
-    auto& items = vc_.filteredItems_;
-    if (s != u) {
-        if (s >= 0 && s < static_cast<int>(vc_.pages_.size())) {
-            removeFirstId(vc_.pages_[static_cast<std::size_t>(s)], id);
+    const int u = state_.pageIndex();
+    const ItemDrag dropped = *drag();
+    const QString id = dropped.item.id();
+    if (!dropped.isFromPage(u)) {
+        if (const auto s = dropped.source.page; s && *s >= 0 && *s < static_cast<int>(state_.pages().size())) {
+            RudidiveItem::List source = state_.pages()[static_cast<std::size_t>(*s)];
+            removeFirstId(source, id);
+            state_.setPage(static_cast<std::size_t>(*s), std::move(source));
         }
+        RudidiveItem::List items = shownItems();
         removeAllIds(items, id);
-        const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholderItem);
+        const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholder);
         if (placeholder != items.end()) {
-            *placeholder = *draggedItem_;
+            *placeholder = dropped.item;
+            state_.setShownItems(std::move(items));
         } else {
+            state_.setShownItems(items);
             const int at = dropIndex(location);
-            items.insert(items.begin() + std::min(at, static_cast<int>(items.size())), *draggedItem_);
+            items.insert(items.begin() + std::min(at, static_cast<int>(items.size())), dropped.item);
+            state_.setShownItems(std::move(items));
         }
     }
-    items = withoutPlaceholderItems(items);
-    if (indexOfId(items, id) < 0) {
+    state_.setShownItems(withoutPlaceholders(shownItems()));
+    if (!indexOfId(shownItems(), id)) {
         // A layout change during the drag took it off this page: it goes where it was dropped.
         const int at = dropIndex(location);
-        items.insert(items.begin() + std::clamp(at, 0, static_cast<int>(items.size())), *draggedItem_);
+        RudidiveItem::List items = shownItems();
+        items.insert(items.begin() + std::clamp(at, 0, static_cast<int>(items.size())), dropped.item);
+        state_.setShownItems(std::move(items));
     }
-    if (u >= 0 && u < static_cast<int>(vc_.pages_.size())) {
-        vc_.pages_[static_cast<std::size_t>(u)] = items;
+    if (u >= 0 && u < static_cast<int>(state_.pages().size())) {
+        state_.setPage(static_cast<std::size_t>(u), shownItems());
         removeDraggedItemElsewhere(u);
     }
-    vc_.searchIndex_.reset();
 
     if (isFolderShown()) {
-        vc_.pages_ = vc_.folderPagesFor(concatenatedPages(vc_.pages_));
-        vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
-        vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+        state_.setPages(vc_.folderPagesFor(flatten(state_.pages())));
+        state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+        state_.showDisplayedPage();
         vc_.updatePageControl();
-        commitFolder(*vc_.activeFolder_, vc_.pages_);
-        dragFromMainView_ = false;
+        const RudidiveItem folder = openFolderItem();
+        commitFolder(folder, state_.pages());
     } else {
         commitPages();
-        if (s < 0) {
+        if (dropped.isDetached()) {
             vc_.reloadPages(u, false);
         }
     }
-    draggedIndex_.reset();
-    draggedItem_.reset();
-    dragSourcePageIndex_.reset();
-    hasPlaceholder_ = false;
-    dragFromMainView_ = false;
-    currentHoverIndex_ = -1;
+    state_.setDrag(std::nullopt);
     reorderDelayTimer_.cancel();
     reloadShownGrid();
     return true;
 }
 
 void ArrangingController::draggingSessionEnded(std::optional<Point> location, bool operationMove) {
-    setDragFlags(false, false);
+    state_.setDragPhase(DragSessionPhase::none);
     if (isCreationOverlayVisible()) {
         const bool hits = location && dropHitsCreationTarget(*location);
         const std::optional<RudidiveItem> target = pendingFolderCreationTarget_;
         resetFolderHover(HoverReset::unspecified);
         cancelFolderCreationAnimation();
         suppressFolderOpenAfterCreation_ = true;
-        if (hits && target && draggedItem_) {
-            createFolderAtDrop(*target, *draggedItem_);
+        if (hits && target && drag()) {
+            const RudidiveItem dragged = drag()->item;
+            createFolderAtDrop(*target, dragged);
         } else {
             restoreCancelledDrag();
         }
@@ -473,7 +478,7 @@ void ArrangingController::draggingSessionEnded(std::optional<Point> location, bo
         cancelFolderCreationAnimation();
         if (operationMove) {
             reloadAfterDrop_.schedule(scheduler_.main(), kReloadAfterDrop, lifetime_.guard([this] {
-                vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+                state_.showDisplayedPage();
                 reloadShownGrid();
             }));
         } else {
@@ -481,8 +486,8 @@ void ArrangingController::draggingSessionEnded(std::optional<Point> location, bo
         }
     }
     resetDragState();
-    vc_.view_.showDragImage(std::nullopt);
-    vc_.view_.showHiddenCell(std::nullopt);
+    dragView_.showDragImage(std::nullopt);
+    dragView_.showHiddenCell(std::nullopt);
 }
 
 }  // namespace tb

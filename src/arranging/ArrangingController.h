@@ -3,6 +3,7 @@
 #include "base/Geometry.h"
 #include "base/Lifetime.h"
 #include "base/PendingWork.h"
+#include "launcher/LauncherState.h"
 #include "launcher/LauncherView.h"
 #include "launcher/LauncherViewController.h"
 #include "model/RudidiveItem.h"
@@ -13,12 +14,16 @@
 
 namespace tb {
 
+class LauncherLayoutStore;
+class Workspace;
+
 // Rearranging the launcher: item drags with their placeholder, reorder timer and edge page
 // turns; folders made by resting one application on another, spring-loaded folders; the open
-// folder with its commits, renaming and leaving it during a drag. Owns the drag, hover and
-// open-folder state; the pages, the shown grid and the store belong to the launcher's view
-// model, which this attaches to for its lifetime. Main thread only; every timer runs on the
-// main queue and dies with this object.
+// folder with its commits, renaming and leaving it during a drag. The dragged item, the pages
+// and the open folder live in the LauncherState shared with the launcher's view model; this
+// owns only its timers and the folder-hover and creation-bubble state. It attaches to the view
+// model for its lifetime. Main thread only; every timer runs on the main queue and dies with
+// this object.
 class ArrangingController final : public LauncherViewController::Arranging {
 public:
     using Pages = LauncherViewController::Pages;
@@ -53,7 +58,9 @@ public:
     enum class HoverReset { unspecified, stillOverTarget, hasLeft };
     enum class BubblePhase { none, growing, holding, fading };
 
-    ArrangingController(LauncherViewController& launcher, Scheduler& scheduler);
+    ArrangingController(LauncherViewController& launcher, LauncherState& state, LauncherLayoutStore& store,
+                        Workspace& workspace, LauncherView& view, ItemDragView& dragView, FolderPanelView& panelView,
+                        Scheduler& scheduler);
     ~ArrangingController() override;
     ArrangingController(const ArrangingController&) = delete;
     ArrangingController& operator=(const ArrangingController&) = delete;
@@ -88,25 +95,14 @@ public:
     void folderTitleEditingCancelled();
 
     // --- state, for tests and the simulator ----------------------------------------------------
-    [[nodiscard]] const std::optional<RudidiveItem>& draggedItem() const { return draggedItem_; }
-    [[nodiscard]] std::optional<int> dragSourcePageIndex() const { return dragSourcePageIndex_; }
-    [[nodiscard]] int currentHoverIndex() const { return currentHoverIndex_; }
-    [[nodiscard]] bool isDragging() const { return isDragging_; }
-    [[nodiscard]] bool isDragSessionActive() const { return isDragSessionActive_; }
-    [[nodiscard]] bool dragFromMainView() const { return dragFromMainView_; }
-    [[nodiscard]] const std::optional<QString>& originalFolderId() const { return originalFolderId_; }
     [[nodiscard]] const std::optional<RudidiveItem>& hoveringFolderItem() const { return hoveringFolderItem_; }
     [[nodiscard]] bool isFolderHoverPending() const { return folderHoverTimer_.isPending(); }
     [[nodiscard]] BubblePhase bubblePhase() const { return bubblePhase_; }
     [[nodiscard]] bool isCreationOverlayVisible() const;
     [[nodiscard]] bool justExitedFolder() const { return justExitedFolder_; }
     [[nodiscard]] bool isFolderExitPending() const { return folderExitTimer_.isPending(); }
-    [[nodiscard]] const RudidiveItem::List& activeFolderPages() const { return activeFolderPages_; }
     [[nodiscard]] int folderPresentationToken() const { return folderPresentationToken_; }
     [[nodiscard]] int insertionIndex(Point location) const;
-
-    static RudidiveItem makePlaceholder();
-    [[nodiscard]] static bool isPlaceholder(const RudidiveItem& item);
 
 private:
     // drag and drop
@@ -116,11 +112,11 @@ private:
     [[nodiscard]] Rect frameOfItem(int index) const;
     [[nodiscard]] double gridWidth() const;
     [[nodiscard]] double nowSeconds() const;
-    void setDragFlags(bool dragging, bool sessionActive);
     void checkEdge(double x);
     void schedulePageScroll(int direction, bool allowNewPage);
     void pageScrollFired(int direction, bool allowNewPage);
-    void scheduleReorder(int index);
+    // The item moves to `target` after a short delay; none cancels a waiting move.
+    void scheduleReorder(std::optional<int> target);
     void applyPendingReorder();
     void moveDraggedItemOnPage(int target);
     void movePlaceholder(int target);
@@ -142,7 +138,7 @@ private:
     void resetFolderHover(HoverReset mode);
     [[nodiscard]] bool isPointerOverCreationTarget(Point location) const;
     [[nodiscard]] bool dropHitsCreationTarget(Point location) const;
-    void updateFolderHover(int index, Point location);
+    void updateFolderHover(std::optional<int> reorderTarget, Point location);
     void folderHoverFiredOverApplication();
     void startFolderCreation(const RudidiveItem& target, const RudidiveItem& dragged);
     void bubbleStep(BubblePhase next);
@@ -159,26 +155,27 @@ private:
     void dismissPanel(std::optional<Rect> target, std::function<void()> completion);
     void exitFolderDuringDrag();
     [[nodiscard]] std::optional<Rect> folderIconRect(const QString& folderId) const;
-    [[nodiscard]] static QString shownTitle(const RudidiveItem& folder);
     [[nodiscard]] RudidiveItem::List folderPageItems(const QString& folderId, const Pages& pages, bool freshIds) const;
     void replaceFolderInStore(const QString& folderId, const std::optional<RudidiveItem>& replacement);
 
+    [[nodiscard]] const RudidiveItem::List& shownItems() const { return state_.shownItems(); }
+    [[nodiscard]] const std::optional<ItemDrag>& drag() const { return state_.drag(); }
+    // The dragged item stands on the shown page it was taken from.
+    [[nodiscard]] bool isDragOnSourcePage() const;
+    [[nodiscard]] const RudidiveItem& openFolderItem() const { return state_.openFolder()->folder; }
+
     LauncherViewController& vc_;
+    LauncherState& state_;
+    LauncherLayoutStore& store_;
+    Workspace& workspace_;
+    LauncherView& view_;
+    ItemDragView& dragView_;
+    FolderPanelView& panelView_;
     Scheduler& scheduler_;
 
     // drag
-    std::optional<int> draggedIndex_;
-    std::optional<RudidiveItem> draggedItem_;
-    std::optional<int> dragSourcePageIndex_;
-    int currentHoverIndex_ = -1;
-    bool hasPlaceholder_ = false;
-    bool isDragging_ = false;
-    bool isDragSessionActive_ = false;
     double lastDragUpdateTime_ = 0;
     std::optional<int> pendingReorderIndex_;
-    bool dragFromMainView_ = false;
-    std::optional<QString> originalFolderId_;
-    std::optional<Point> lastDragLocation_;
     int dragSession_ = 0;  // counts drag sessions; late steps of an earlier drag do nothing
     PendingWork pageScrollTimer_;
     PendingWork reorderDelayTimer_;
@@ -199,7 +196,6 @@ private:
     bool suppressFolderOpenAfterCreation_ = false;
 
     // open folder
-    RudidiveItem::List activeFolderPages_;
     int folderPresentationToken_ = 0;
     int animationToken_ = 0;
     PendingWork folderExitTimer_;

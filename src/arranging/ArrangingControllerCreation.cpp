@@ -3,17 +3,17 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/CategoryNames.h"
 #include "launcher/LauncherLayoutStore.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tb {
 
-using namespace arranging;
+using namespace layout;
 
 namespace {
 
@@ -41,7 +41,7 @@ void ArrangingController::resetFolderHover(HoverReset mode) {
 bool ArrangingController::isPointerOverCreationTarget(Point location) const {
     const auto under = itemUnder(location);
     if (pendingFolderCreationTarget_ && under) {
-        return vc_.filteredItems_[static_cast<std::size_t>(*under)].id() == pendingFolderCreationTarget_->id();
+        return shownItems()[static_cast<std::size_t>(*under)].id() == pendingFolderCreationTarget_->id();
     }
     return pendingFolderCreationTargetFrame_ && pendingFolderCreationTargetFrame_->contains(location);
 }
@@ -67,7 +67,7 @@ bool ArrangingController::dropHitsCreationTarget(Point location) const {
     }
     const QString& id = pendingFolderCreationTarget_->id();
     if (const auto under = itemUnder(location)) {
-        if (vc_.filteredItems_[static_cast<std::size_t>(*under)].id() == id) {
+        if (shownItems()[static_cast<std::size_t>(*under)].id() == id) {
             return true;
         }
     }
@@ -77,15 +77,15 @@ bool ArrangingController::dropHitsCreationTarget(Point location) const {
     return pendingFolderCreationTargetFrame_ && pendingFolderCreationTargetFrame_->contains(location);
 }
 
-void ArrangingController::updateFolderHover(int index, Point location) {
+void ArrangingController::updateFolderHover(std::optional<int> reorderTarget, Point location) {
     const auto overTarget = [this, location] {
         return isPointerOverCreationTarget(location) ? HoverReset::stillOverTarget : HoverReset::hasLeft;
     };
-    if (index >= 0) {
+    if (reorderTarget) {
         resetFolderHover(HoverReset::hasLeft);
         return;
     }
-    if (justExitedFolder_ || !draggedItem_ || draggedItem_->content().isFolder()) {
+    if (justExitedFolder_ || !drag() || drag()->item.content().isFolder()) {
         resetFolderHover(overTarget());
         return;
     }
@@ -100,7 +100,7 @@ void ArrangingController::updateFolderHover(int index, Point location) {
         resetFolderHover(overTarget());
         return;
     }
-    const RudidiveItem target = vc_.filteredItems_[static_cast<std::size_t>(*under)];
+    const RudidiveItem target = shownItems()[static_cast<std::size_t>(*under)];
     if (!folderHoverAnchor_ || !hoveringFolderItem_ || hoveringFolderItem_->id() != target.id()) {
         folderHoverAnchor_ = location;
     }
@@ -109,7 +109,7 @@ void ArrangingController::updateFolderHover(int index, Point location) {
         resetFolderHover(HoverReset::hasLeft);
         return;
     }
-    if (target.id() == draggedItem_->id() || isPlaceholderItem(target)) {
+    if (target.id() == drag()->item.id() || isPlaceholder(target)) {
         resetFolderHover(overTarget());
         return;
     }
@@ -135,40 +135,42 @@ void ArrangingController::updateFolderHover(int index, Point location) {
 }
 
 void ArrangingController::folderHoverFiredOverApplication() {
-    if (!hoveringFolderItem_ || !draggedItem_ || !hoveringFolderItem_->content().isApp() ||
-        !draggedItem_->content().isApp()) {
+    if (!hoveringFolderItem_ || !drag() || !hoveringFolderItem_->content().isApp() || !drag()->item.content().isApp()) {
         resetFolderHover(HoverReset::unspecified);
         return;
     }
     folderHoverDelaySatisfied_ = true;
     suppressFolderOpenAfterCreation_ = false;
-    startFolderCreation(*hoveringFolderItem_, *draggedItem_);
+    const RudidiveItem target = *hoveringFolderItem_;
+    const RudidiveItem dragged = drag()->item;
+    startFolderCreation(target, dragged);
 }
 
 void ArrangingController::startFolderCreation(const RudidiveItem& target, const RudidiveItem& dragged) {
     cancelFolderCreationAnimation();
     pendingFolderCreationTarget_ = target;
-    const int index = hoveringFolderItem_ ? indexOfId(vc_.filteredItems_, hoveringFolderItem_->id()) : -1;
-    if (index < 0) {
+    const auto shownAt = hoveringFolderItem_ ? indexOfId(shownItems(), hoveringFolderItem_->id()) : std::nullopt;
+    if (!shownAt) {
         // The target is no longer shown: the folder is made without a bubble.
         pendingFolderCreationTarget_.reset();
         createFolderAndContinueDrag(target, dragged);
         return;
     }
+    const int index = *shownAt;
     bubbleCell_ = index;
     bubblePhase_ = BubblePhase::growing;
     bubbleStartTime_ = nowSeconds();
     pendingFolderCreationTargetFrame_ = frameOfItem(index);
     folderHoverDelaySatisfied_ = true;
-    vc_.view_.showCreationBubble(index, LauncherView::BubblePhase::grow, kBubbleGrow);
+    dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrow);
     folderCreationWork_.schedule(scheduler_.main(), kBubbleGrow, lifetime_.guard([this, target, dragged] {
         bubblePhase_ = BubblePhase::holding;
         bubbleStartTime_ = nowSeconds();
-        vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::hold, kBubbleHold);
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHold);
         folderCreationWork_.schedule(scheduler_.main(), kBubbleHold, lifetime_.guard([this, target, dragged] {
             bubblePhase_ = BubblePhase::fading;
             bubbleStartTime_ = nowSeconds();
-            vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::fade, kBubbleFade);
+            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFade);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
             scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged, session = dragSession_] {
@@ -186,7 +188,7 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
 void ArrangingController::cancelFolderCreationAnimation() {
     folderCreationWork_.cancel();
     if (bubblePhase_ != BubblePhase::none) {
-        vc_.view_.showCreationBubble(bubbleCell_, LauncherView::BubblePhase::cancel, kBubbleCancelFade);
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelFade);
     }
     bubblePhase_ = BubblePhase::none;
     pendingFolderCreationTarget_.reset();
@@ -198,7 +200,7 @@ void ArrangingController::cancelFolderCreationAnimation() {
 RudidiveItem ArrangingController::makeFolderOf(const RudidiveItem::List& apps) const {
     const QString pageId = newUuidString();  // the page's id comes before the folder's
     const QString folderId = newUuidString();
-    return RudidiveItem::makeFolder(folderId, launcher::suggestedFolderName(apps, vc_.workspace_),
+    return RudidiveItem::makeFolder(folderId, launcher::suggestedFolderName(apps, workspace_),
                                     {RudidiveItem::makePage(pageId, std::nullopt, apps)});
 }
 
@@ -210,62 +212,51 @@ void ArrangingController::createFolderAndContinueDrag(const RudidiveItem& target
         resetFolderHover(HoverReset::unspecified);
         return;
     }
-    if (!draggedItem_ || draggedItem_->id() != dragged.id() || !isDragSessionActive_) {
+    if (!drag() || drag()->item.id() != dragged.id() || !state_.isDragSessionActive()) {
         return;  // the drag is over: nothing is carried into a folder any more
     }
     if (isFolderShown()) {
-        for (auto& page : vc_.pages_) {
-            removeAllIds(page, dragged.id());
-        }
-        writeFolderPages(vc_.activeFolder_->id(), vc_.pages_);
+        state_.removeFromAllPages(dragged.id());
+        writeFolderPages(openFolderItem().id(), state_.pages());
         leaveFolderView();
-        draggedItem_ = dragged;
-        dragSourcePageIndex_ = vc_.currentPageIndex_;
+        state_.setDragSourcePage(state_.pageIndex());
     }
     // The carried item leaves the root pages wherever it is: a layout change during the drag
     // may have moved it off its source page.
-    auto& pages = vc_.pages_;
-    for (auto& page : pages) {
-        removeAllIds(page, dragged.id());
-    }
-    const int current = vc_.currentPageIndex_;
+    state_.removeFromAllPages(dragged.id());
+    Pages pages = state_.pages();
+    const int current = state_.pageIndex();
     // The target leaves wherever it is (a layout change may have moved it off the shown page).
-    int at = -1;
+    std::optional<int> at;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        const int index = indexOfId(pages[k], target.id());
-        if (index >= 0) {
-            if (static_cast<int>(k) == current && at < 0) {
-                at = index;
+        if (const auto index = indexOfId(pages[k], target.id())) {
+            if (static_cast<int>(k) == current && !at) {
+                at = *index;
             }
             removeAllIds(pages[k], target.id());
         }
     }
     const RudidiveItem folder = makeFolderOf({target});
     auto& page = pages[static_cast<std::size_t>(current)];
-    page.insert(page.begin() + (at < 0 ? static_cast<int>(page.size()) : std::min(at, static_cast<int>(page.size()))),
-                folder);
-    vc_.filteredItems_ = page;
+    const int size = static_cast<int>(page.size());
+    page.insert(page.begin() + (at ? std::min(*at, size) : size), folder);
+    state_.setShownItems(page);
+    state_.setPages(std::move(pages));
     commitPages();
-    dragFromMainView_ = true;
+    state_.setDragEnteredFolderFromMainGrid(true);
     showFolderForDrag(folder, {{target}});
 }
 
 void ArrangingController::showFolderForDrag(const RudidiveItem& folder, const Pages& folderPages) {
-    vc_.rootPageIndexBackup_ = vc_.currentPageIndex_;
     const std::optional<Rect> source = folderIconRect(folder.id());
-    vc_.activeFolder_ = folder;
-    activeFolderPages_ = folder.children();
+    state_.openFolder(folder, folderPages.empty() ? Pages{RudidiveItem::List{}} : folderPages);
     ++folderPresentationToken_;
-    vc_.view_.showFolderTitle(shownTitle(folder));
-    vc_.view_.showFolder(vc_.activeFolder_);
+    panelView_.showFolderTitle(shownFolderTitle(folder));
+    view_.showFolder(folder);
     presentPanel(source);
-    vc_.pages_ = folderPages.empty() ? Pages{RudidiveItem::List{}} : folderPages;
-    vc_.searchIndex_.reset();
-    vc_.currentPageIndex_ = 0;
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
-    dragSourcePageIndex_ = -1;
-    hasPlaceholder_ = false;
-    currentHoverIndex_ = -1;
+    state_.showDisplayedPage();
+    state_.setDragSourcePage(std::nullopt);
+    state_.setDragHoverIndex(std::nullopt);
     resetFolderHover(HoverReset::unspecified);
     vc_.updatePageControl();
     vc_.applyGridLayout();
@@ -273,39 +264,23 @@ void ArrangingController::showFolderForDrag(const RudidiveItem& folder, const Pa
 }
 
 void ArrangingController::springLoadFolder() {
-    if (!hoveringFolderItem_ || !hoveringFolderItem_->content().isFolder() || !draggedItem_ ||
-        draggedItem_->content().isFolder() || isFolderShown()) {
+    if (!hoveringFolderItem_ || !hoveringFolderItem_->content().isFolder() || !drag() ||
+        drag()->item.content().isFolder() || isFolderShown()) {
         resetFolderHover(HoverReset::unspecified);
         return;
     }
     // The folder as stored now; one that is gone is not opened (a drop in it would be lost).
-    std::optional<RudidiveItem> folder;
-    for (const RudidiveItem& root : vc_.store_.rootPages()) {
-        if (root.content().isPage()) {
-            const int index = indexOfId(root.children(), hoveringFolderItem_->id());
-            if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-                folder = root.children()[static_cast<std::size_t>(index)];
-            }
-        }
-    }
+    const std::optional<RudidiveItem> folder = findFolder(store_.rootPages(), hoveringFolderItem_->id());
     if (!folder) {
         resetFolderHover(HoverReset::unspecified);
         return;
     }
-    for (auto& page : vc_.pages_) {
-        removeAllIds(page, draggedItem_->id());
-    }
+    state_.removeFromAllPages(drag()->item.id());
     commitPages();
-    if (!originalFolderId_) {
-        dragFromMainView_ = true;
+    if (!drag()->source.folderId) {
+        state_.setDragEnteredFolderFromMainGrid(true);
     }
-    Pages folderPages;
-    for (const RudidiveItem& page : folder->children()) {
-        if (page.content().isPage()) {
-            folderPages.push_back(page.children());
-        }
-    }
-    showFolderForDrag(*folder, folderPages);
+    showFolderForDrag(*folder, pageItems(folder->children()));
 }
 
 void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const RudidiveItem& dragged) {
@@ -316,41 +291,40 @@ void ArrangingController::createFolderAtDrop(const RudidiveItem& target, const R
         restoreCancelledDrag();
         return;
     }
-    auto& pages = vc_.pages_;
-    for (auto& page : pages) {
-        removeAllIds(page, dragged.id());
-    }
-    int g = -1;
-    int k = -1;
-    const int current = vc_.currentPageIndex_;
-    if (current < static_cast<int>(pages.size()) &&
-        indexOfId(pages[static_cast<std::size_t>(current)], target.id()) >= 0) {
-        g = current;
+    state_.removeFromAllPages(dragged.id());
+    Pages pages = state_.pages();
+    const int current = state_.pageIndex();
+    // The target's page: the shown one when it is there, else the first that has it.
+    std::optional<int> targetPage;
+    if (current < static_cast<int>(pages.size()) && indexOfId(pages[static_cast<std::size_t>(current)], target.id())) {
+        targetPage = current;
     } else {
-        for (std::size_t p = 0; p < pages.size() && g < 0; ++p) {
-            if (indexOfId(pages[p], target.id()) >= 0) {
-                g = static_cast<int>(p);
+        for (std::size_t p = 0; p < pages.size() && !targetPage; ++p) {
+            if (indexOfId(pages[p], target.id())) {
+                targetPage = static_cast<int>(p);
             }
         }
     }
     RudidiveItem::List members{target, dragged};
-    if (g >= 0) {
-        k = indexOfId(pages[static_cast<std::size_t>(g)], target.id());
+    std::optional<int> at;
+    if (targetPage) {
+        at = indexOfId(pages[static_cast<std::size_t>(*targetPage)], target.id());
         for (auto& page : pages) {
             removeAllIds(page, target.id());
         }
     } else {
         // The target left the layout during the drag: only the dragged application is placed.
-        g = current;
+        targetPage = current;
         members = {};
     }
-    auto& page = pages[static_cast<std::size_t>(g)];
+    auto& page = pages[static_cast<std::size_t>(*targetPage)];
     const RudidiveItem placed = members.empty() ? dragged : makeFolderOf(members);
-    page.insert(page.begin() + (k < 0 ? static_cast<int>(page.size()) : std::min(k, static_cast<int>(page.size()))),
-                placed);
-    page = withoutPlaceholderItems(page);
-    vc_.filteredItems_ = page;
-    vc_.currentPageIndex_ = g;
+    const int size = static_cast<int>(page.size());
+    page.insert(page.begin() + (at ? std::min(*at, size) : size), placed);
+    page = withoutPlaceholders(page);
+    state_.setShownItems(page);
+    state_.setPages(std::move(pages));
+    state_.setPageIndex(*targetPage);
     commitPages();
     reloadShownGrid();
 }

@@ -3,60 +3,56 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
-using namespace arranging;
-
-QString ArrangingController::shownTitle(const RudidiveItem& folder) {
-    return folder.title() && !folder.title()->isEmpty() ? *folder.title() : QStringLiteral("Folder");
-}
+using namespace layout;
 
 std::optional<Rect> ArrangingController::folderIconRect(const QString& folderId) const {
     if (isFolderShown()) {
         return std::nullopt;
     }
-    const int index = indexOfId(vc_.filteredItems_, folderId);
-    if (index < 0) {
+    const auto index = indexOfId(shownItems(), folderId);
+    if (!index) {
         return std::nullopt;
     }
     const Rect grid = vc_.rootLayout().mainGrid;
-    return frameOfItem(index).offsetBy(grid.origin.x, grid.origin.y);
+    return frameOfItem(*index).offsetBy(grid.origin.x, grid.origin.y);
 }
 
 // --- panel steps -------------------------------------------------------------------------------
 
 void ArrangingController::presentPanel(std::optional<Rect> source) {
     const int token = ++animationToken_;
-    vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::present, source);
+    panelView_.showFolderPanelStep(FolderPanelView::Step::present, source);
     scheduler_.main().asyncAfter(kHeaderInDelay, lifetime_.guard([this, token] {
         if (token == animationToken_ && isFolderShown()) {
-            vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::headerIn, std::nullopt);
+            panelView_.showFolderPanelStep(FolderPanelView::Step::headerIn, std::nullopt);
         }
     }));
     scheduler_.main().asyncAfter(kGridInDelay, lifetime_.guard([this, token] {
         if (token == animationToken_) {
-            vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::gridIn, std::nullopt);
+            panelView_.showFolderPanelStep(FolderPanelView::Step::gridIn, std::nullopt);
         }
     }));
 }
 
 void ArrangingController::dismissPanel(std::optional<Rect> target, std::function<void()> completion) {
     const int token = ++animationToken_;
-    vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::dismiss, target);
+    panelView_.showFolderPanelStep(FolderPanelView::Step::dismiss, target);
     scheduler_.main().asyncAfter(kPanelShrinkDelay + kPanelShrink,
                                  lifetime_.guard([this, token, completion = std::move(completion)] {
                                      if (token != animationToken_) {
                                          return;
                                      }
-                                     vc_.view_.showFolderPanelStep(LauncherView::FolderPanelStep::hidden, std::nullopt);
+                                     panelView_.showFolderPanelStep(FolderPanelView::Step::hidden, std::nullopt);
                                      if (completion) {
                                          completion();
                                      }
@@ -71,34 +67,28 @@ void ArrangingController::openFolder(const RudidiveItem& folder) {
     }
     ++folderPresentationToken_;
     const std::optional<Rect> source = folderIconRect(folder.id());
-    vc_.activeFolder_ = folder;
-    activeFolderPages_ = folder.children();
-    vc_.rootPageIndexBackup_ = vc_.currentPageIndex_;
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
+    Pages folderPages = vc_.folderPagesFor(itemsOfFolder(folder));
+    state_.openFolder(folder, std::move(folderPages));
+    state_.setDragHoverIndex(std::nullopt);
     pageScrollTimer_.cancel();
-    vc_.view_.showFolderTitle(shownTitle(folder));
-    vc_.view_.showFolder(vc_.activeFolder_);
+    panelView_.showFolderTitle(shownFolderTitle(folder));
+    view_.showFolder(folder);
     presentPanel(source);
-    vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(folder));
-    vc_.searchIndex_.reset();
-    vc_.currentPageIndex_ = 0;
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     vc_.updatePageControl();
     vc_.applyGridLayout();
     reloadShownGrid();
-    vc_.setFirstResponder(LauncherViewController::Responder::grid);
-    if (!vc_.filteredItems_.empty()) {
+    vc_.setFirstResponder(Responder::grid);
+    if (!shownItems().empty()) {
         vc_.selectItem(0);
     }
 }
 
 void ArrangingController::leaveFolderView() {
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    vc_.view_.showFolder(std::nullopt);
+    state_.closeFolder();
+    view_.showFolder(std::nullopt);
     dismissPanel(std::nullopt, nullptr);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
+    vc_.reloadPages(state_.rootPageIndex(), false);
     vc_.applyGridLayout();
     reloadShownGrid();
 }
@@ -108,65 +98,63 @@ void ArrangingController::closeFolder() {
         return;
     }
     const int token = ++folderPresentationToken_;
-    const QString folderId = vc_.activeFolder_->id();
+    const RudidiveItem folder = openFolderItem();
+    const QString folderId = folder.id();
     // An item carried in from elsewhere that is still being dragged stays in this folder, where
     // its placeholder stood; closing must not drop it.
     std::optional<RudidiveItem> carried;
-    if (draggedItem_ && dragSourcePageIndex_ && *dragSourcePageIndex_ < 0) {
-        carried = draggedItem_;
-        const int current = vc_.currentPageIndex_;
-        if (current >= 0 && current < static_cast<int>(vc_.pages_.size())) {
-            for (auto& page : vc_.pages_) {
+    if (drag() && drag()->isDetached()) {
+        carried = drag()->item;
+        const int current = state_.pageIndex();
+        if (current >= 0 && current < static_cast<int>(state_.pages().size())) {
+            Pages pages = state_.pages();
+            for (auto& page : pages) {
                 removeAllIds(page, carried->id());
             }
-            auto& page = vc_.pages_[static_cast<std::size_t>(current)];
-            const auto placeholder = std::find_if(page.begin(), page.end(), isPlaceholderItem);
-            auto& shown = vc_.filteredItems_;
-            const auto shownPlaceholder = std::find_if(shown.begin(), shown.end(), isPlaceholderItem);
+            auto& page = pages[static_cast<std::size_t>(current)];
+            const auto placeholder = std::find_if(page.begin(), page.end(), isPlaceholder);
+            RudidiveItem::List shown = shownItems();
+            const auto shownPlaceholder = std::find_if(shown.begin(), shown.end(), isPlaceholder);
             if (shownPlaceholder != shown.end()) {
                 *shownPlaceholder = *carried;
-                page = withoutPlaceholderItems(shown);
+                page = withoutPlaceholders(shown);
+                state_.setShownItems(std::move(shown));
             } else if (placeholder != page.end()) {
                 *placeholder = *carried;
             } else {
                 page.push_back(*carried);
             }
+            state_.setPages(std::move(pages));
         }
     }
-    commitFolder(*vc_.activeFolder_, std::nullopt);
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    draggedIndex_.reset();
-    draggedItem_.reset();
-    dragSourcePageIndex_.reset();
-    hasPlaceholder_ = false;
-    dragFromMainView_ = false;
-    setDragFlags(false, isDragSessionActive_);
-    currentHoverIndex_ = -1;
+    commitFolder(folder, std::nullopt);
+    state_.closeFolder();
+    state_.setDrag(std::nullopt);
+    state_.stopItemMovement();
     pageScrollTimer_.cancel();
     folderExitTimer_.cancel();
-    vc_.view_.showFolder(std::nullopt);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
-    if (carried && !treeContainsId(vc_.store_.rootPages(), carried->id())) {
+    view_.showFolder(std::nullopt);
+    vc_.reloadPages(state_.rootPageIndex(), false);
+    if (carried && !containsId(store_.rootPages(), carried->id())) {
         // The folder vanished from the layout meanwhile: the item goes to the shown root page.
-        auto& page = vc_.pages_[static_cast<std::size_t>(vc_.currentPageIndex_)];
-        page.push_back(*carried);
+        Pages pages = state_.pages();
+        pages[static_cast<std::size_t>(state_.pageIndex())].push_back(*carried);
+        state_.setPages(std::move(pages));
         commitPages();
     }
     vc_.applyGridLayout();
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     reloadShownGrid();
     vc_.focusSearchField();
-    const int index = indexOfId(vc_.filteredItems_, folderId);
-    if (index >= 0) {
+    if (indexOfId(shownItems(), folderId)) {
         scheduler_.main().async(lifetime_.guard([this, token, folderId] {
             if (token != folderPresentationToken_) {
                 return;
             }
             dismissPanel(folderIconRect(folderId), [this, token, folderId] {
-                const int at = indexOfId(vc_.filteredItems_, folderId);
-                if (token == folderPresentationToken_ && at >= 0) {
-                    vc_.selectItem(at);
+                const auto at = indexOfId(shownItems(), folderId);
+                if (token == folderPresentationToken_ && at) {
+                    vc_.selectItem(*at);
                 }
             });
         }));
@@ -179,29 +167,17 @@ void ArrangingController::refreshOpenFolder() {
     if (!isFolderShown()) {
         return;
     }
-    const auto selectedId = vc_.selectedItemId();
-    std::optional<RudidiveItem> stored;
-    for (const RudidiveItem& root : vc_.store_.rootPages()) {
-        if (!root.content().isPage()) {
-            continue;
-        }
-        const int index = indexOfId(root.children(), vc_.activeFolder_->id());
-        if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-            stored = root.children()[static_cast<std::size_t>(index)];
-        }
-    }
+    const auto selectedId = state_.selectedItemId();
+    const std::optional<RudidiveItem> stored = findFolder(store_.rootPages(), openFolderItem().id());
     if (!stored) {
         closeFolder();
         return;
     }
-    vc_.activeFolder_ = stored;
-    activeFolderPages_ = stored->children();
-    vc_.pages_ = vc_.folderPagesFor(itemsOfFolder(*stored));
-    vc_.searchIndex_.reset();
-    vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
-    currentHoverIndex_ = -1;
-    hasPlaceholder_ = false;
-    vc_.view_.showFolderTitle(shownTitle(*stored));
+    state_.updateFolder(*stored);
+    state_.setPages(vc_.folderPagesFor(itemsOfFolder(*stored)));
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    state_.setDragHoverIndex(std::nullopt);
+    panelView_.showFolderTitle(shownFolderTitle(*stored));
     vc_.updatePageControl();
     vc_.reloadGridKeepingSelection(selectedId);
     showHiddenSourceCell();
@@ -211,9 +187,11 @@ void ArrangingController::refreshOpenFolder() {
 
 RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId, const Pages& pages,
                                                         bool freshIds) const {
+    static const RudidiveItem::List none;
+    const RudidiveItem::List& storedPages = state_.openFolder() ? state_.openFolder()->storedPages : none;
     RudidiveItem::List items;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        RudidiveItem::List entries = withoutPlaceholderItems(pages[k]);
+        RudidiveItem::List entries = withoutPlaceholders(pages[k]);
         // Folders never hold folders; such an entry cannot come from a drag (they are refused),
         // and empty pages are never stored.
         if (entries.empty()) {
@@ -223,14 +201,14 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
             items.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, std::move(entries)));
             continue;
         }
-        QString id = folderId + QStringLiteral("-page-") + QString::number(k);
+        QString id = folderPageId(folderId, k);
         std::optional<QString> title;
-        if (k < activeFolderPages_.size()) {
-            id = activeFolderPages_[k].id();
-            title = activeFolderPages_[k].title();
+        if (k < storedPages.size()) {
+            id = storedPages[k].id();
+            title = storedPages[k].title();
         }
         if (!title) {
-            title = QStringLiteral("Page ") + QString::number(k + 1);
+            title = pageTitle(k);
         }
         items.push_back(RudidiveItem::makePage(id, title, std::move(entries)));
     }
@@ -239,53 +217,22 @@ RudidiveItem::List ArrangingController::folderPageItems(const QString& folderId,
 
 void ArrangingController::replaceFolderInStore(const QString& folderId,
                                                const std::optional<RudidiveItem>& replacement) {
-    RudidiveItem::List roots = vc_.store_.rootPages();
-    for (auto root = roots.begin(); root != roots.end(); ++root) {
-        if (!root->content().isPage()) {
-            continue;
-        }
-        RudidiveItem::List items = root->children();
-        const int index = indexOfId(items, folderId);
-        if (index < 0 || !items[static_cast<std::size_t>(index)].content().isFolder()) {
-            continue;
-        }
-        if (replacement) {
-            items[static_cast<std::size_t>(index)] = *replacement;
-        } else {
-            items.erase(items.begin() + index);
-        }
-        if (items.empty()) {
-            roots.erase(root);  // a page left empty is not stored
-        } else {
-            *root = root->withChildren(std::move(items));
-        }
-        vc_.store_.setRootPages(std::move(roots));
-        vc_.scheduleSave();
+    const RudidiveItem::List& roots = store_.rootPages();
+    if (!findFolder(roots, folderId)) {
         return;
     }
-}
-
-namespace {
-
-std::optional<RudidiveItem> storedFolder(const RudidiveItem::List& roots, const QString& id) {
-    for (const RudidiveItem& root : roots) {
-        if (root.content().isPage()) {
-            const int index = indexOfId(root.children(), id);
-            if (index >= 0 && root.children()[static_cast<std::size_t>(index)].content().isFolder()) {
-                return root.children()[static_cast<std::size_t>(index)];
-            }
-        }
+    auto edited = replacement ? replaceById(roots, folderId, *replacement) : removeById(roots, folderId);
+    if (edited) {
+        store_.setRootPages(std::move(*edited));
+        vc_.scheduleSave();
     }
-    return std::nullopt;
 }
-
-}  // namespace
 
 void ArrangingController::commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages) {
-    const Pages cut = pages ? *pages : vc_.folderPagesFor(concatenatedPages(vc_.pages_));
+    const Pages cut = pages ? *pages : vc_.folderPagesFor(flatten(state_.pages()));
     RudidiveItem::List pageItems = folderPageItems(folder.id(), cut, false);
-    activeFolderPages_ = pageItems;
-    const auto stored = storedFolder(vc_.store_.rootPages(), folder.id());
+    state_.setFolderStoredPages(pageItems);
+    const auto stored = findFolder(store_.rootPages(), folder.id());
     if (!stored) {
         return;
     }
@@ -298,7 +245,7 @@ void ArrangingController::commitFolder(const RudidiveItem& folder, const std::op
 }
 
 void ArrangingController::writeFolderPages(const QString& folderId, const Pages& pages) {
-    const auto stored = storedFolder(vc_.store_.rootPages(), folderId);
+    const auto stored = findFolder(store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -313,7 +260,7 @@ void ArrangingController::writeFolderPages(const QString& folderId, const Pages&
 // --- renaming ----------------------------------------------------------------------------------
 
 void ArrangingController::renameFolder(const QString& folderId, const QString& title) {
-    auto stored = storedFolder(vc_.store_.rootPages(), folderId);
+    auto stored = findFolder(store_.rootPages(), folderId);
     if (!stored) {
         return;
     }
@@ -327,28 +274,28 @@ void ArrangingController::folderTitleEditingEnded(const QString& text) {
     }
     const QString title = text.trimmed();
     if (title.isEmpty()) {
-        vc_.view_.showFolderTitle(shownTitle(*vc_.activeFolder_));
+        panelView_.showFolderTitle(shownFolderTitle(openFolderItem()));
         return;
     }
-    if (vc_.activeFolder_->title() && *vc_.activeFolder_->title() == title) {
+    if (openFolderItem().title() && *openFolderItem().title() == title) {
         return;
     }
-    renameFolder(vc_.activeFolder_->id(), title);
-    vc_.activeFolder_->setTitle(title);
+    renameFolder(openFolderItem().id(), title);
+    state_.setFolderTitle(title);
 }
 
 void ArrangingController::folderTitleEditingCancelled() {
     if (!isFolderShown()) {
         return;
     }
-    vc_.view_.showFolderTitle(shownTitle(*vc_.activeFolder_));
+    panelView_.showFolderTitle(shownFolderTitle(openFolderItem()));
     vc_.focusGrid();
 }
 
 // --- leaving the folder during a drag ----------------------------------------------------------
 
 void ArrangingController::dragExitedFolderGrid() {
-    if (!isFolderShown() || !draggedItem_ || folderExitTimer_.isPending()) {
+    if (!isFolderShown() || !drag() || folderExitTimer_.isPending()) {
         return;
     }
     folderExitTimer_.schedule(scheduler_.main(), kFolderExitDelay, lifetime_.guard([this] {
@@ -358,31 +305,27 @@ void ArrangingController::dragExitedFolderGrid() {
 }
 
 void ArrangingController::exitFolderDuringDrag() {
-    if (!isFolderShown() || !draggedItem_) {
+    if (!isFolderShown() || !drag()) {
         return;
     }
-    for (auto& page : vc_.pages_) {
-        removeAllIds(page, draggedItem_->id());
-    }
+    state_.removeFromAllPages(drag()->item.id());
     justExitedFolder_ = true;
     folderHoverCooldownTimer_.schedule(scheduler_.main(), kFolderHoverCooldown,
                                        lifetime_.guard([this] { justExitedFolder_ = false; }));
-    const QString folderId = vc_.activeFolder_->id();
-    const Pages folderPages = vc_.pages_;
-    hasPlaceholder_ = false;
-    currentHoverIndex_ = -1;
+    const QString folderId = openFolderItem().id();
+    const Pages folderPages = state_.pages();
+    state_.setDragHoverIndex(std::nullopt);
     pageScrollTimer_.cancel();
     ++folderPresentationToken_;
-    vc_.activeFolder_.reset();
-    activeFolderPages_.clear();
-    vc_.view_.showFolder(std::nullopt);
+    state_.closeFolder();
+    view_.showFolder(std::nullopt);
     dismissPanel(std::nullopt, nullptr);
     // Written without the dragged item, and removed when that left it empty.
     writeFolderPages(folderId, folderPages);
-    vc_.reloadPages(vc_.rootPageIndexBackup_, false);
-    dragSourcePageIndex_ = -1;
+    vc_.reloadPages(state_.rootPageIndex(), false);
+    state_.setDragSourcePage(std::nullopt);
     vc_.applyGridLayout();
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.showDisplayedPage();
     reloadShownGrid();
 }
 

@@ -2,64 +2,68 @@
 
 #include "arranging/ArrangingController.h"
 
-#include "arranging/ArrangingItems.h"
 #include "base/Ids.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 #include <algorithm>
 
 namespace tb {
 
-using namespace arranging;
+using namespace layout;
 
 // --- cancelled drags ---------------------------------------------------------------------------
 
 void ArrangingController::restoreCancelledDrag() {
-    if (!draggedItem_ || !dragSourcePageIndex_) {
+    if (!drag()) {
         resetDragState();
-        vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+        state_.showDisplayedPage();
         reloadShownGrid();
         return;
     }
-    const RudidiveItem item = *draggedItem_;
-    const int s = *dragSourcePageIndex_;
-    const int current = vc_.currentPageIndex_;
-    if (isFolderShown() && (dragFromMainView_ || (s < 0 && !originalFolderId_))) {
+    const ItemDrag cancelled = *drag();
+    const RudidiveItem& item = cancelled.item;
+    const int current = state_.pageIndex();
+    if (isFolderShown() &&
+        (cancelled.enteredFolderFromMainGrid || (cancelled.isDetached() && !cancelled.source.folderId))) {
         // Carried into a folder from the main grid: it stays in that folder where its
         // placeholder stood (closing the folder commits it there).
         closeFolder();
-    } else if (s < 0) {
+    } else if (cancelled.isDetached()) {
         if (isFolderShown()) {
-            if (vc_.activeFolder_->id() != *originalFolderId_) {
+            if (openFolderItem().id() != *cancelled.source.folderId) {
                 leaveFolderView();
-                returnItemToFolder(item, *originalFolderId_);
+                returnItemToFolder(item, *cancelled.source.folderId);
             } else {
-                auto& page = vc_.pages_[static_cast<std::size_t>(current)];
-                if (indexOfId(page, item.id()) < 0) {
+                RudidiveItem::List page = state_.pages()[static_cast<std::size_t>(current)];
+                if (!indexOfId(page, item.id())) {
                     page.push_back(item);
+                    state_.setPage(static_cast<std::size_t>(current), std::move(page));
                 }
-                commitFolder(*vc_.activeFolder_, std::nullopt);
+                const RudidiveItem folder = openFolderItem();
+                commitFolder(folder, std::nullopt);
             }
         } else {
             placeDraggedItemOnShownPage(item, std::nullopt);
         }
-    } else if (s == current) {
-        vc_.filteredItems_ = withoutPlaceholderItems(vc_.filteredItems_);
-        if (s < static_cast<int>(vc_.pages_.size())) {
-            auto& page = vc_.pages_[static_cast<std::size_t>(s)];
-            page = withoutPlaceholderItems(page);
+    } else if (cancelled.isFromPage(current)) {
+        state_.setShownItems(withoutPlaceholders(shownItems()));
+        const auto source = static_cast<std::size_t>(current);
+        if (source < state_.pages().size()) {
+            state_.setPage(source, withoutPlaceholders(state_.pages()[source]));
         }
-        vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+        state_.showDisplayedPage();
         if (isFolderShown()) {
-            commitFolder(*vc_.activeFolder_, std::nullopt);
+            const RudidiveItem folder = openFolderItem();
+            commitFolder(folder, std::nullopt);
         }
     } else {
-        placeDraggedItemOnShownPage(item, s);
+        placeDraggedItemOnShownPage(item, cancelled.source.page);
     }
     if (isFolderShown()) {
         scheduler_.main().async(lifetime_.guard([this] {
-            vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+            state_.showDisplayedPage();
             reloadShownGrid();
         }));
     } else {
@@ -69,22 +73,24 @@ void ArrangingController::restoreCancelledDrag() {
 }
 
 void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, std::optional<int> sourcePage) {
-    if (sourcePage && *sourcePage >= 0 && *sourcePage < static_cast<int>(vc_.pages_.size())) {
-        removeFirstId(vc_.pages_[static_cast<std::size_t>(*sourcePage)], item.id());
+    if (sourcePage && *sourcePage >= 0 && *sourcePage < static_cast<int>(state_.pages().size())) {
+        RudidiveItem::List source = state_.pages()[static_cast<std::size_t>(*sourcePage)];
+        removeFirstId(source, item.id());
+        state_.setPage(static_cast<std::size_t>(*sourcePage), std::move(source));
     }
-    auto& items = vc_.filteredItems_;
-    const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholderItem);
+    RudidiveItem::List items = shownItems();
+    const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholder);
     if (placeholder != items.end()) {
         removeAllIds(items, item.id());
-        *std::find_if(items.begin(), items.end(), isPlaceholderItem) = item;
-    } else if (indexOfId(items, item.id()) < 0) {
+        *std::find_if(items.begin(), items.end(), isPlaceholder) = item;
+    } else if (!indexOfId(items, item.id())) {
         items.push_back(item);
     }
-    items = withoutPlaceholderItems(items);
-    const int current = vc_.currentPageIndex_;
-    if (current >= 0 && current < static_cast<int>(vc_.pages_.size())) {
-        vc_.pages_[static_cast<std::size_t>(current)] = items;
-        if (draggedItem_ && draggedItem_->id() == item.id()) {
+    state_.setShownItems(withoutPlaceholders(items));
+    const int current = state_.pageIndex();
+    if (current >= 0 && current < static_cast<int>(state_.pages().size())) {
+        state_.setPage(static_cast<std::size_t>(current), shownItems());
+        if (drag() && drag()->item.id() == item.id()) {
             removeDraggedItemElsewhere(current);
         }
     }
@@ -92,46 +98,30 @@ void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, 
 }
 
 void ArrangingController::returnItemToFolder(const RudidiveItem& item, const QString& folderId) {
-    RudidiveItem::List roots = vc_.store_.rootPages();
-    for (RudidiveItem& root : roots) {
-        if (!root.content().isPage()) {
-            continue;
+    if (const auto folder = findFolder(store_.rootPages(), folderId)) {
+        RudidiveItem::List folderPages = folder->children();
+        if (folderPages.empty()) {
+            folderPages.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, {item}));
+        } else {
+            RudidiveItem::List first = folderPages.front().children();
+            first.push_back(item);
+            folderPages.front() = RudidiveItem::makePage(folderPages.front().id(), std::nullopt, first);
         }
-        RudidiveItem::List items = root.children();
-        for (RudidiveItem& entry : items) {
-            if (entry.id() != folderId || !entry.content().isFolder()) {
-                continue;
-            }
-            RudidiveItem::List folderPages = entry.children();
-            if (folderPages.empty()) {
-                folderPages.push_back(RudidiveItem::makePage(newUuidString(), std::nullopt, {item}));
-            } else {
-                RudidiveItem::List first = folderPages.front().children();
-                first.push_back(item);
-                folderPages.front() = RudidiveItem::makePage(folderPages.front().id(), std::nullopt, first);
-            }
-            entry = entry.withChildren(std::move(folderPages));
-            root = root.withChildren(std::move(items));
-            vc_.store_.setRootPages(std::move(roots));
+        if (auto edited = replaceById(store_.rootPages(), folderId, folder->withChildren(std::move(folderPages)))) {
+            store_.setRootPages(std::move(*edited));
             vc_.scheduleSave();
-            vc_.reloadPages(vc_.currentPageIndex_, false);
+            vc_.reloadPages(state_.pageIndex(), false);
             return;
         }
     }
     // The folder it came from is gone (it was emptied by this very drag): the item stays on the
     // shown root page rather than being lost.
-    vc_.reloadPages(vc_.currentPageIndex_, false);
+    vc_.reloadPages(state_.pageIndex(), false);
     placeDraggedItemOnShownPage(item, std::nullopt);
 }
 
 void ArrangingController::resetDragState() {
-    draggedIndex_.reset();
-    draggedItem_.reset();
-    dragSourcePageIndex_.reset();
-    hasPlaceholder_ = false;
-    originalFolderId_.reset();
-    currentHoverIndex_ = -1;
-    dragFromMainView_ = false;
+    state_.setDrag(std::nullopt);
     pageScrollTimer_.cancel();
     folderExitTimer_.cancel();
     folderHoverCooldownTimer_.cancel();
@@ -144,68 +134,68 @@ void ArrangingController::resetDragState() {
 
 void ArrangingController::cleanPages() {
     Pages cleaned;
-    for (const auto& page : vc_.pages_) {
-        RudidiveItem::List items = withoutPlaceholderItems(page);
+    for (const auto& page : state_.pages()) {
+        RudidiveItem::List items = withoutPlaceholders(page);
         if (!items.empty()) {
             cleaned.push_back(std::move(items));
         }
     }
+    int index = 0;
     if (cleaned.empty()) {
         cleaned.emplace_back();
-        vc_.currentPageIndex_ = 0;
     } else {
-        vc_.currentPageIndex_ = std::min(vc_.currentPageIndex_, static_cast<int>(cleaned.size()) - 1);
+        index = std::min(state_.pageIndex(), static_cast<int>(cleaned.size()) - 1);
     }
-    vc_.pages_ = std::move(cleaned);
-    vc_.searchIndex_.reset();
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.setPages(std::move(cleaned));
+    state_.setPageIndex(index);
+    state_.showDisplayedPage();
     vc_.updatePageControl();
 }
 
 void ArrangingController::commitPages() {
     cleanPages();
     if (isFolderShown()) {
-        vc_.pages_ = vc_.folderPagesFor(concatenatedPages(vc_.pages_));
+        state_.setPages(vc_.folderPagesFor(flatten(state_.pages())));
     } else {
         const grid::GridSize grid = vc_.configuredGrid();
-        vc_.pages_ = paging::splitOverflowingPages(std::move(vc_.pages_), grid.columns * grid.rows);
+        state_.setPages(paging::splitOverflowingPages(state_.pages(), grid.columns * grid.rows));
     }
-    vc_.currentPageIndex_ = paging::clampPageIndex(vc_.currentPageIndex_, vc_.pages_.size());
-    vc_.filteredItems_ = vc_.itemsOfDisplayedPage();
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    state_.showDisplayedPage();
     vc_.updatePageControl();
     if (isFolderShown()) {
-        commitFolder(*vc_.activeFolder_, std::nullopt);
+        const RudidiveItem folder = openFolderItem();
+        commitFolder(folder, std::nullopt);
     } else {
         commitRootPages();
     }
 }
 
 void ArrangingController::commitRootPages() {
-    const RudidiveItem::List& stored = vc_.store_.rootPages();
     RudidiveItem::List storedPages;
     RudidiveItem::List others;  // root entries that are not pages are kept as they are
-    for (const RudidiveItem& root : stored) {
+    for (const RudidiveItem& root : store_.rootPages()) {
         (root.content().isPage() ? storedPages : others).push_back(root);
     }
     RudidiveItem::List roots;
-    for (std::size_t k = 0; k < vc_.pages_.size(); ++k) {
-        RudidiveItem::List items = withoutPlaceholderItems(vc_.pages_[k]);
+    for (std::size_t k = 0; k < state_.pages().size(); ++k) {
+        RudidiveItem::List items = withoutPlaceholders(state_.pages()[k]);
         if (items.empty()) {
             continue;  // empty pages are never stored
         }
-        QString id = QStringLiteral("page-") + QString::number(k);
+        QString id = rootPageId(k);
         std::optional<QString> title;
         if (k < storedPages.size()) {
             id = storedPages[k].id();
             title = storedPages[k].title();
         }
         if (!title) {
-            title = QStringLiteral("Page ") + QString::number(k + 1);
+            title = pageTitle(k);
         }
         roots.push_back(RudidiveItem::makePage(id, title, std::move(items)));
     }
     roots.insert(roots.end(), others.begin(), others.end());
-    vc_.store_.setRootPages(std::move(roots));
+    store_.setRootPages(std::move(roots));
     vc_.scheduleSave();
 }
 

@@ -1,8 +1,15 @@
 #include "launcher/ItemManagerLayoutStore.h"
 
+#include "base/NotificationCenter.h"
 #include "model/RudidiveItemManager.h"
 
 namespace tb {
+
+ItemManagerLayoutStore::ItemManagerLayoutStore(std::shared_ptr<RudidiveItemManager> manager,
+                                               NotificationCenter& notifications)
+    : manager_(std::move(manager)),
+      rootPagesObserver_(notifications.addObserver(RudidiveItemManager::rootPagesDidChange,
+                                                   [this](const Notification&) { rootPagesChanged.notify(); })) {}
 
 const RudidiveItem::List& ItemManagerLayoutStore::rootPages() const {
     return manager_->rootPages();

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "base/Subscription.h"
 #include "launcher/LauncherLayoutStore.h"
 
 #include <memory>
 
 namespace tb {
 
+class NotificationCenter;
 class RudidiveItemManager;
 
-// The layout store as the launcher uses it, over the application's RudidiveItemManager.
+// The layout store as the launcher uses it, over the application's RudidiveItemManager: the
+// manager's change notification becomes `rootPagesChanged`.
 class ItemManagerLayoutStore final : public LauncherLayoutStore {
 public:
-    explicit ItemManagerLayoutStore(std::shared_ptr<RudidiveItemManager> manager) : manager_(std::move(manager)) {}
+    ItemManagerLayoutStore(std::shared_ptr<RudidiveItemManager> manager, NotificationCenter& notifications);
 
     [[nodiscard]] const RudidiveItem::List& rootPages() const override;
     void setRootPages(RudidiveItem::List rootPages) override;
@@ -20,6 +23,7 @@ public:
 
 private:
     std::shared_ptr<RudidiveItemManager> manager_;
+    Subscription rootPagesObserver_;
 };
 
 }  // namespace tb

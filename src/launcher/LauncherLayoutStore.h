@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "model/RudidiveItem.h"
 
 #include <optional>
@@ -8,8 +9,7 @@
 namespace tb {
 
 // The launcher's view of the layout store: it reads the root pages, hands complete new root
-// lists back, saves, and asks for application rescans. The store posts
-// "LauncherRootPagesDidChange" after every replacement.
+// lists back, saves, and asks for application rescans. Both signals arrive on the main queue.
 class LauncherLayoutStore {
 public:
     virtual ~LauncherLayoutStore() = default;
@@ -18,6 +18,11 @@ public:
     // Writes the layout; the failure, or nothing.
     [[nodiscard]] virtual std::optional<Error> save() = 0;
     virtual void scheduleAppRescan() = 0;
+
+    // After every replacement of the root pages, by anyone (a drop, a merged rescan, an import).
+    Signal<> rootPagesChanged;
+    // Sent by whoever reset or re-imported the layout: the launcher returns to its first page.
+    Signal<> layoutReset;
 };
 
 }  // namespace tb

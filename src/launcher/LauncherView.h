@@ -12,7 +12,8 @@
 namespace tb {
 
 // What the launcher's view model tells its view. The view draws what it is told and reports
-// input and animation ends back; it decides nothing.
+// input and animation ends back; it decides nothing. Every call is meant for the window: a view
+// that leaves one out does not build.
 class LauncherView : public PageMotionView {
 public:
     // The shown grid's items changed (its selection is gone).
@@ -28,26 +29,42 @@ public:
     virtual void showItemMenu(const ItemMenu& menu) = 0;
     // The open folder, or none when the main grid is shown again.
     virtual void showFolder(const std::optional<RudidiveItem>& folder) = 0;
+};
 
-    // Item drags. The shown grid's data already changed when these are called; `animated` asks
-    // for the short move animation (pages of fewer than 60 items).
-    virtual void moveGridItem(int /*from*/, int /*to*/, bool /*animated*/) {}
-    virtual void insertGridItem(int /*at*/, bool /*animated*/) {}
+// What an item drag shows on top of the shown grid.
+class ItemDragView {
+public:
+    virtual ~ItemDragView() = default;
+
+    // The shown grid's data already changed when these are called; `animated` asks for the
+    // short move animation (pages of fewer than 60 items).
+    virtual void moveGridItem(int from, int to, bool animated) = 0;
+    virtual void insertGridItem(int at, bool animated) = 0;
     // The image under the pointer for the dragged item, or none when the drag is over.
-    virtual void showDragImage(const std::optional<RudidiveItem>& /*item*/) {}
+    virtual void showDragImage(const std::optional<RudidiveItem>& item) = 0;
     // The shown grid's cell drawn with the hidden look (the dragged item on its source page).
-    virtual void showHiddenCell(std::optional<int> /*index*/) {}
+    virtual void showHiddenCell(std::optional<int> index) = 0;
 
     // The folder-creation bubble over a cell of the shown grid.
     enum class BubblePhase { grow, hold, fade, cancel };
-    virtual void showCreationBubble(int /*cellIndex*/, BubblePhase /*phase*/, Duration /*duration*/) {}
-
-    // The open folder's panel: each step of its present and dismiss animations, with the
-    // rectangle it grows from or shrinks into (window coordinates) where there is one.
-    enum class FolderPanelStep { present, headerIn, gridIn, dismiss, hidden };
-    virtual void showFolderPanelStep(FolderPanelStep /*step*/, std::optional<Rect> /*rect*/) {}
-    // The folder's title as the panel's editable label shows it.
-    virtual void showFolderTitle(const QString& /*title*/) {}
+    virtual void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) = 0;
 };
+
+// The open folder's panel.
+class FolderPanelView {
+public:
+    virtual ~FolderPanelView() = default;
+
+    // Each step of the panel's present and dismiss animations, with the rectangle it grows from
+    // or shrinks into (window coordinates) where there is one.
+    enum class Step { present, headerIn, gridIn, dismiss, hidden };
+    virtual void showFolderPanelStep(Step step, std::optional<Rect> rect) = 0;
+    // The folder's title as the panel's editable label shows it.
+    virtual void showFolderTitle(const QString& title) = 0;
+};
+
+// Everything the launcher window draws: the grid with its page motion, item drags and the
+// folder panel.
+class LauncherWindowView : public LauncherView, public ItemDragView, public FolderPanelView {};
 
 }  // namespace tb

@@ -1,6 +1,5 @@
 #include "launcher/LauncherViewController.h"
 
-#include "base/NotificationCenter.h"
 #include "config/ConfigurationManager.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
@@ -9,40 +8,20 @@
 #include "launcher/PageSwipeSource.h"
 #include "launcher/Paging.h"
 #include "launcher/SearchMatcher.h"
+#include "model/LayoutTree.h"
 #include "platform/Workspace.h"
 
 namespace tb {
-namespace {
+using namespace layout;
 
-RudidiveItem::List withoutPlaceholders(const RudidiveItem::List& items) {
-    RudidiveItem::List result;
-    result.reserve(items.size());
-    for (const RudidiveItem& item : items) {
-        if (item.id() != LauncherViewController::kPlaceholderId) {
-            result.push_back(item);
-        }
-    }
-    return result;
-}
-
-RudidiveItem::List concatenated(const std::vector<RudidiveItem::List>& pages) {
-    RudidiveItem::List all;
-    for (const auto& page : pages) {
-        all.insert(all.end(), page.begin(), page.end());
-    }
-    return all;
-}
-
-}  // namespace
-
-LauncherViewController::LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings,
-                                               Scheduler& scheduler, NotificationCenter& notifications,
+LauncherViewController::LauncherViewController(LauncherState& state, LauncherLayoutStore& store,
+                                               ConfigurationManager& settings, Scheduler& scheduler,
                                                Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
                                                AppHooks hooks, ItemActions::Print print)
-    : store_(store),
+    : state_(state),
+      store_(store),
       settings_(settings),
       scheduler_(scheduler),
-      notifications_(notifications),
       workspace_(workspace),
       swipeSource_(swipeSource),
       view_(view),
@@ -74,10 +53,8 @@ void LauncherViewController::viewDidLoad() {
     subscriptions_.push_back(settings_.columns.subscribe(onGridChange));
     isSubscribingToGrid_ = false;
     applyGridLayout();
-    subscriptions_.push_back(notifications_.addObserver(
-        kRootPagesDidChange, lifetime_.guard([this](const Notification&) { handleRootPagesDidChange(); })));
-    subscriptions_.push_back(notifications_.addObserver(
-        kLayoutDidReset, lifetime_.guard([this](const Notification&) { handleLayoutReset(); })));
+    subscriptions_.push_back(store_.rootPagesChanged.connect(lifetime_.guard([this] { handleRootPagesDidChange(); })));
+    subscriptions_.push_back(store_.layoutReset.connect(lifetime_.guard([this] { handleLayoutReset(); })));
 }
 
 void LauncherViewController::viewWillAppear() {
@@ -117,7 +94,7 @@ void LauncherViewController::viewDidLayout(Size rootSize) {
 }
 
 void LauncherViewController::relayout(Size rootSize) {
-    const auto selectedId = selectedItemId();
+    const auto selectedId = state_.selectedItemId();
     rootSize_ = rootSize;
     relayoutAndReload();
     if (selectedId) {
@@ -129,8 +106,8 @@ void LauncherViewController::relayout(Size rootSize) {
 
 void LauncherViewController::viewWillDisappear() {
     isAppeared_ = false;
-    if (isWiggleActive_) {
-        isWiggleActive_ = false;
+    if (state_.isEditMode()) {
+        state_.setEditMode(false);
         stopWiggle();
     }
     if (pageRefreshTimer_) {
@@ -146,32 +123,15 @@ void LauncherViewController::viewWillDisappear() {
 
 // --- derived queries -------------------------------------------------------------------------
 
-bool LauncherViewController::isSearching() const {
-    return !isShowingFolder() && !SearchMatcher::isBlank(searchText_);
-}
-
-const LauncherViewController::Pages& LauncherViewController::displayedPages() const {
-    return isSearching() ? searchPages_ : pages_;
-}
-
-int LauncherViewController::displayedPageIndex() const {
-    if (isShowingFolder()) {
-        return currentPageIndex_;
-    }
-    return isSearching() ? searchPageIndex_ : currentPageIndex_;
-}
-
 int LauncherViewController::displayedPageCount() const {
     return static_cast<int>(displayedPages().size());
 }
 
-RudidiveItem::List LauncherViewController::itemsOfDisplayedPage() const {
-    const Pages& shown = displayedPages();
-    const int index = displayedPageIndex();
-    if (index < 0 || index >= static_cast<int>(shown.size())) {
-        return {};
+std::optional<RudidiveItem> LauncherViewController::activeFolder() const {
+    if (const auto& open = state_.openFolder()) {
+        return open->folder;
     }
-    return withoutPlaceholders(shown[static_cast<std::size_t>(index)]);
+    return std::nullopt;
 }
 
 LauncherRootLayout LauncherViewController::rootLayout() const {
@@ -219,11 +179,11 @@ void LauncherViewController::reloadPages(int targetPage, bool keepCurrent) {
         }
     }
     const grid::GridSize grid = configuredGrid();
-    pages_ = paging::splitOverflowingPages(std::move(rootPages), grid.columns * grid.rows);
-    searchIndex_.reset();
-    currentPageIndex_ = paging::clampPageIndex(keepCurrent ? currentPageIndex_ : targetPage, pages_.size());
+    Pages pages = paging::splitOverflowingPages(std::move(rootPages), grid.columns * grid.rows);
+    const int page = paging::clampPageIndex(keepCurrent ? state_.rootPageIndex() : targetPage, pages.size());
+    state_.setRootPages(std::move(pages), page);
     updatePageControl();
-    applySearch(searchText_);
+    applySearch(state_.searchText());
 }
 
 LauncherViewController::Pages LauncherViewController::folderPagesFor(const RudidiveItem::List& items) {
@@ -241,12 +201,11 @@ LauncherViewController::Pages LauncherViewController::folderPagesFor(const Rudid
 
 void LauncherViewController::relayoutAndReload() {
     if (!isShowingFolder()) {
-        reloadPages(currentPageIndex_, false);
+        reloadPages(state_.rootPageIndex(), false);
     } else {
-        pages_ = folderPagesFor(concatenated(pages_));
-        searchIndex_.reset();
-        filteredItems_ = itemsOfDisplayedPage();
-        currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
+        state_.setPages(folderPagesFor(flatten(state_.pages())));
+        state_.showDisplayedPage();
+        state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
         updatePageControl();
     }
     applyGridLayout();
@@ -264,9 +223,9 @@ void LauncherViewController::updatePageControl() {
 }
 
 void LauncherViewController::reloadShownGrid() {
-    filteredItems_ = itemsOfDisplayedPage();
-    selectedIndex_.reset();
-    view_.reloadGrid(filteredItems_);
+    state_.showDisplayedPage();
+    state_.setSelectedIndex(std::nullopt);
+    view_.reloadGrid(state_.shownItems());
 }
 
 void LauncherViewController::selectLater(std::function<std::optional<int>()> choose) {
@@ -277,26 +236,12 @@ void LauncherViewController::selectLater(std::function<std::optional<int>()> cho
     }));
 }
 
-std::optional<QString> LauncherViewController::selectedItemId() const {
-    if (selectedIndex_ && *selectedIndex_ < static_cast<int>(filteredItems_.size())) {
-        return filteredItems_[static_cast<std::size_t>(*selectedIndex_)].id();
-    }
-    return std::nullopt;
-}
-
 void LauncherViewController::reloadGridKeepingSelection(const std::optional<QString>& selectedId) {
     reloadShownGrid();
     if (!selectedId) {
         return;
     }
-    selectLater([this, id = *selectedId]() -> std::optional<int> {
-        for (std::size_t i = 0; i < filteredItems_.size(); ++i) {
-            if (filteredItems_[i].id() == id) {
-                return static_cast<int>(i);
-            }
-        }
-        return std::nullopt;
-    });
+    selectLater([this, id = *selectedId] { return indexOfId(state_.shownItems(), id); });
 }
 
 // --- search ----------------------------------------------------------------------------------
@@ -306,7 +251,7 @@ void LauncherViewController::scheduleSearch(const QString& text) {
 }
 
 void LauncherViewController::applySearch(const QString& text) {
-    const auto selectedId = selectedItemId();
+    const auto selectedId = state_.selectedItemId();
     if (isShowingFolder()) {
         reloadGridKeepingSelection(selectedId);
         updatePageControl();
@@ -314,34 +259,22 @@ void LauncherViewController::applySearch(const QString& text) {
     }
     const SearchMatcher matcher(text);
     if (!matcher.isEmpty()) {
-        if (!rootPageIndexBeforeSearch_) {
-            rootPageIndexBeforeSearch_ = currentPageIndex_;
-        }
         const grid::GridSize grid = configuredGrid();
-        if (!searchIndex_) {
-            searchIndex_.emplace(pages_);
-        }
-        searchPages_ = paging::chunkIntoPages(searchIndex_->search(text), grid.columns, grid.rows);
-        searchPageIndex_ = 0;
+        state_.showSearchResults(paging::chunkIntoPages(state_.searchIndex().search(text), grid.columns, grid.rows));
         reloadGridKeepingSelection(selectedId);
         updatePageControl();
-        if (!filteredItems_.empty()) {
+        if (!state_.shownItems().empty()) {
             selectLater([] { return std::optional<int>(0); });
         }
         return;
     }
-    if (rootPageIndexBeforeSearch_) {
-        currentPageIndex_ = paging::clampPageIndex(*rootPageIndexBeforeSearch_, pages_.size());
-        rootPageIndexBeforeSearch_.reset();
-    }
-    searchPages_.clear();
-    searchPageIndex_ = 0;
+    state_.endSearch();
     reloadGridKeepingSelection(selectedId);
     updatePageControl();
 }
 
 void LauncherViewController::searchFieldTextChanged(const QString& text) {
-    searchText_ = text;
+    state_.setSearchText(text);
     scheduleSearch(text);
 }
 
@@ -351,11 +284,7 @@ void LauncherViewController::showPageForTransition(int target) {
     if (arranging_) {
         arranging_->removePlaceholdersForPageChange();
     }
-    if (isShowingFolder() || !isSearching()) {
-        currentPageIndex_ = target;
-    } else {
-        searchPageIndex_ = target;
-    }
+    state_.setDisplayedPageIndex(target);
     reloadShownGrid();
     updatePageControl();
 }
@@ -399,27 +328,26 @@ void LauncherViewController::previousPageCommand() {
     }
 }
 
-void LauncherViewController::setItemDragState(bool isDragging, bool isDragSessionActive) {
-    isDragging_ = isDragging;
-    isDragSessionActive_ = isDragSessionActive;
+void LauncherViewController::startPageTransition(int target, int direction, Duration duration) {
+    transitions_.startTransition(target, direction, 0, duration);
 }
 
 // --- selection, activation, escape -----------------------------------------------------------
 
 void LauncherViewController::selectItem(int index) {
-    if (index < 0 || index >= static_cast<int>(filteredItems_.size())) {
+    if (index < 0 || index >= static_cast<int>(state_.shownItems().size())) {
         return;
     }
-    selectedIndex_ = index;
+    state_.setSelectedIndex(index);
     view_.showSelection(index);
 }
 
 void LauncherViewController::activateItem(int index, bool immediate) {
-    if (isDragSessionActive_ || index < 0 || index >= static_cast<int>(filteredItems_.size())) {
+    if (state_.isDragSessionActive() || index < 0 || index >= static_cast<int>(state_.shownItems().size())) {
         return;
     }
     pendingFolderOpen_.cancel();
-    const RudidiveItem item = filteredItems_[static_cast<std::size_t>(index)];
+    const RudidiveItem item = state_.shownItems()[static_cast<std::size_t>(index)];
     if (item.content().isFolder()) {
         if (immediate) {
             openFolder(item);
@@ -435,10 +363,10 @@ void LauncherViewController::activateItem(int index, bool immediate) {
 void LauncherViewController::handleEscape() {
     if (isShowingFolder()) {
         closeFolder();
-    } else if (!SearchMatcher::isBlank(searchText_)) {
-        searchText_.clear();
-        view_.showSearchText(searchText_);
-        scheduleSearch(searchText_);
+    } else if (!SearchMatcher::isBlank(state_.searchText())) {
+        state_.setSearchText(QString());
+        view_.showSearchText(state_.searchText());
+        scheduleSearch(state_.searchText());
         setFirstResponder(Responder::searchField);
     } else {
         hideLauncher();
@@ -446,12 +374,12 @@ void LauncherViewController::handleEscape() {
 }
 
 void LauncherViewController::setFirstResponder(Responder responder) {
-    firstResponder_ = responder;
+    state_.setResponder(responder);
     view_.showSearchFieldFocused(responder == Responder::searchField);
 }
 
 void LauncherViewController::focusSearchField() {
-    if (isShowingFolder() || firstResponder_ == Responder::searchField) {
+    if (isShowingFolder() || state_.responder() == Responder::searchField) {
         return;
     }
     setFirstResponder(Responder::searchField);
@@ -485,17 +413,17 @@ void LauncherViewController::modifierFlagsChanged(bool optionHeld) {
     }
     if (optionHeld) {
         startWiggle();
-    } else if (isWiggleActive_) {
-        isWiggleActive_ = false;
+    } else if (state_.isEditMode()) {
+        state_.setEditMode(false);
         stopWiggle();
     }
 }
 
 void LauncherViewController::startWiggle() {
-    if (isWiggleActive_) {
+    if (state_.isEditMode()) {
         return;
     }
-    isWiggleActive_ = true;
+    state_.setEditMode(true);
     view_.showEditMode(true);
 }
 
@@ -512,14 +440,14 @@ void LauncherViewController::scheduleSave() {
     });
 }
 
-// --- notifications ---------------------------------------------------------------------------
+// --- layout changes --------------------------------------------------------------------------
 
 void LauncherViewController::handleRootPagesDidChange() {
     pagesReload_.schedule(scheduler_.main(), kPagesReloadDebounce, lifetime_.guard([this] {
         if (isShowingFolder()) {
             refreshOpenFolder();
         } else {
-            reloadPages(currentPageIndex_, false);
+            reloadPages(state_.rootPageIndex(), false);
             if (arranging_) {
                 arranging_->rootPagesReloaded();
             }
@@ -528,7 +456,7 @@ void LauncherViewController::handleRootPagesDidChange() {
 }
 
 void LauncherViewController::handleLayoutReset() {
-    const auto selectedId = selectedItemId();
+    const auto selectedId = state_.selectedItemId();
     reloadPages(0, false);
     reloadGridKeepingSelection(selectedId);
 }

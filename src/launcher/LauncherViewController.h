@@ -13,8 +13,9 @@
 #include "launcher/KeyEvent.h"
 #include "launcher/KeyboardNavigation.h"
 #include "launcher/LauncherRootLayout.h"
+#include "launcher/LauncherState.h"
 #include "launcher/PageTransitionController.h"
-#include "launcher/SearchIndex.h"
+#include "model/LayoutTree.h"
 #include "model/RudidiveItem.h"
 
 #include <QString>
@@ -28,12 +29,12 @@ namespace tb {
 class ConfigurationManager;
 class LauncherLayoutStore;
 class LauncherView;
-class NotificationCenter;
 class PageSwipeSource;
 class Workspace;
 
-// The launcher's view model: the pages cut from the layout, the displayed page, search,
-// selection, edit mode, the open folder, and every decision about input, timing and saving.
+// The launcher's view model: cuts the layout into pages and makes every decision about paging,
+// search, selection, edit mode, folders, input, timing and saving. What is shown lives in the
+// LauncherState it is given, which the rearranging logic changes too, through its operations.
 // The view draws what it is told (LauncherView) and feeds input back. Main thread only.
 class LauncherViewController : private PageTransitionHost, private GridPressDelegate, private BackgroundPressDelegate {
 public:
@@ -51,8 +52,8 @@ public:
         virtual void rootPagesReloaded() = 0;
     };
 
-    using Pages = std::vector<RudidiveItem::List>;
-    enum class Responder { none, searchField, grid, folderTitle };
+    using Pages = layout::Pages;
+    using Responder = tb::Responder;
     enum class SettingsMenuAction { settings, help, checkForUpdates, quit };
 
     // What the launcher asks of the rest of the application.
@@ -70,13 +71,10 @@ public:
     static constexpr Duration kPageRefreshDebounce = seconds(1);
     static constexpr Duration kSaveDelay = seconds(0.5);
     static constexpr Duration kFolderTapOpenDelay = seconds(0.12);
-    inline static const QString kPlaceholderId = QStringLiteral("placeholder");
-    inline static const std::string kRootPagesDidChange = "LauncherRootPagesDidChange";
-    inline static const std::string kLayoutDidReset = "LauncherLayoutDidReset";
 
-    LauncherViewController(LauncherLayoutStore& store, ConfigurationManager& settings, Scheduler& scheduler,
-                           NotificationCenter& notifications, Workspace& workspace, PageSwipeSource& swipeSource,
-                           LauncherView& view, AppHooks hooks, ItemActions::Print print);
+    LauncherViewController(LauncherState& state, LauncherLayoutStore& store, ConfigurationManager& settings,
+                           Scheduler& scheduler, Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
+                           AppHooks hooks, ItemActions::Print print);
     ~LauncherViewController() override;
     LauncherViewController(const LauncherViewController&) = delete;
     LauncherViewController& operator=(const LauncherViewController&) = delete;
@@ -92,20 +90,21 @@ public:
     void relayout(Size rootSize);
 
     // Page state and its derived queries.
-    [[nodiscard]] const Pages& pages() const { return pages_; }
-    [[nodiscard]] int currentPageIndex() const { return currentPageIndex_; }
-    [[nodiscard]] const RudidiveItem::List& filteredItems() const { return filteredItems_; }
-    [[nodiscard]] const Pages& searchPages() const { return searchPages_; }
-    [[nodiscard]] bool isSearching() const;
-    [[nodiscard]] const Pages& displayedPages() const;
-    [[nodiscard]] int displayedPageIndex() const override;
-    [[nodiscard]] RudidiveItem::List itemsOfDisplayedPage() const;
-    [[nodiscard]] const QString& searchText() const { return searchText_; }
-    [[nodiscard]] std::optional<int> selectedIndex() const { return selectedIndex_; }
-    [[nodiscard]] bool isWiggleActive() const { return isWiggleActive_; }
-    [[nodiscard]] bool isShowingFolder() const { return activeFolder_.has_value(); }
-    [[nodiscard]] const std::optional<RudidiveItem>& activeFolder() const { return activeFolder_; }
-    [[nodiscard]] Responder firstResponder() const { return firstResponder_; }
+    [[nodiscard]] const LauncherState& state() const { return state_; }
+    [[nodiscard]] const Pages& pages() const { return state_.pages(); }
+    [[nodiscard]] int currentPageIndex() const { return state_.pageIndex(); }
+    [[nodiscard]] const RudidiveItem::List& filteredItems() const { return state_.shownItems(); }
+    [[nodiscard]] const Pages& searchPages() const { return state_.searchPages(); }
+    [[nodiscard]] bool isSearching() const { return state_.isSearching(); }
+    [[nodiscard]] const Pages& displayedPages() const { return state_.displayedPages(); }
+    [[nodiscard]] int displayedPageIndex() const override { return state_.displayedPageIndex(); }
+    [[nodiscard]] RudidiveItem::List itemsOfDisplayedPage() const { return state_.itemsOfDisplayedPage(); }
+    [[nodiscard]] const QString& searchText() const { return state_.searchText(); }
+    [[nodiscard]] std::optional<int> selectedIndex() const { return state_.selectedIndex(); }
+    [[nodiscard]] bool isWiggleActive() const { return state_.isEditMode(); }
+    [[nodiscard]] bool isShowingFolder() const { return state_.isShowingFolder(); }
+    [[nodiscard]] std::optional<RudidiveItem> activeFolder() const;
+    [[nodiscard]] Responder firstResponder() const { return state_.responder(); }
     [[nodiscard]] const PageTransitionController& transitions() const { return transitions_; }
     [[nodiscard]] LauncherRootLayout rootLayout() const;
     [[nodiscard]] Rect shownGridFrame() const;
@@ -134,11 +133,20 @@ public:
     void openFolder(const RudidiveItem& folder);
     void closeFolder();
     [[nodiscard]] Pages folderPagesFor(const RudidiveItem::List& items);
-    // Arranging marks an item drag in progress; page changes and keys respect it.
-    void setItemDragState(bool isDragging, bool isDragSessionActive);
     void setArranging(Arranging* arranging) { arranging_ = arranging; }
-    [[nodiscard]] bool isItemDragging() const { return isDragging_; }
-    [[nodiscard]] bool isItemDragSessionActive() const { return isDragSessionActive_; }
+    // The shown grid's items are drawn again; the selection goes.
+    void reloadShownGrid();
+    // As reloadShownGrid, then the item with this id is selected on the next main-queue turn.
+    void reloadGridKeepingSelection(const std::optional<QString>& selectedId);
+    void setFirstResponder(Responder responder);
+    // A tap on a folder that would open it after a short delay is forgotten (a drag began).
+    void cancelPendingFolderOpen() { pendingFolderOpen_.cancel(); }
+    // The page transition of an item drag's edge turn; `target` may be one past the last page.
+    void startPageTransition(int target, int direction, Duration duration);
+    [[nodiscard]] bool isPageTransitionSettling() const { return transitions_.state().isSettling(); }
+    [[nodiscard]] grid::GridSize configuredGrid() const;
+    // The shown item under a point of the shown grid.
+    [[nodiscard]] std::optional<int> itemAtGridPoint(Point location) const;
 
     // Input from the view.
     void searchFieldTextChanged(const QString& text);
@@ -166,15 +174,13 @@ public:
     void previousPageCommand();
 
 private:
-    friend class ArrangingController;
-
     // PageTransitionHost
     [[nodiscard]] int displayedPageCount() const override;
     void showPageForTransition(int target) override;
     void warmPage(int) override {}
     [[nodiscard]] double shownGridWidth() const override;
     [[nodiscard]] double pageGestureThreshold() const override;
-    [[nodiscard]] bool isItemDragInProgress() const override { return isDragging_ || isDragSessionActive_; }
+    [[nodiscard]] bool isItemDragInProgress() const override { return state_.isDragSessionActive(); }
     [[nodiscard]] bool isLauncherVisible() const override { return isAppeared_; }
     // GridPressDelegate
     void gridItemClicked(int index) override { activateItem(index, false); }
@@ -197,24 +203,18 @@ private:
     void typeIntoSearchField(const QString& characters);
     void moveSelection(keyboard::Direction direction);
     void changePageFromKeyboard(int delta, bool selectFirst);
-    void reloadGridKeepingSelection(const std::optional<QString>& selectedId);
-    void reloadShownGrid();
     void selectLater(std::function<std::optional<int>()> choose);
-    [[nodiscard]] std::optional<QString> selectedItemId() const;
-    [[nodiscard]] grid::GridSize configuredGrid() const;
     [[nodiscard]] Size shownGridSize() const;
-    [[nodiscard]] std::optional<int> itemAtGridPoint(Point location) const;
     void handleRootPagesDidChange();
     void handleLayoutReset();
     void refreshOpenFolder();
     void openFolderMinimal(const RudidiveItem& folder);
     void closeFolderMinimal();
-    void setFirstResponder(Responder responder);
 
+    LauncherState& state_;
     LauncherLayoutStore& store_;
     ConfigurationManager& settings_;
     Scheduler& scheduler_;
-    NotificationCenter& notifications_;
     Workspace& workspace_;
     PageSwipeSource& swipeSource_;
     LauncherView& view_;
@@ -225,23 +225,8 @@ private:
     GridPressInterpreter gridPresses_;
     BackgroundPressInterpreter backgroundPresses_;
 
-    Pages pages_;
-    RudidiveItem::List filteredItems_;
-    int currentPageIndex_ = 0;
-    Pages searchPages_;
-    int searchPageIndex_ = 0;
-    std::optional<int> rootPageIndexBeforeSearch_;
-    QString searchText_;
-    std::optional<SearchIndex> searchIndex_;  // of pages_, built on the first search after a rebuild
-    std::optional<int> selectedIndex_;
-    Responder firstResponder_ = Responder::none;
-    bool isWiggleActive_ = false;
     bool isSubscribingToGrid_ = false;
     bool isAppeared_ = false;
-    bool isDragging_ = false;
-    bool isDragSessionActive_ = false;
-    std::optional<RudidiveItem> activeFolder_;
-    int rootPageIndexBackup_ = 0;
     std::optional<ItemMenu> openItemMenu_;
     Arranging* arranging_ = nullptr;
 

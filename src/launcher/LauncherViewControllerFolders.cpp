@@ -5,31 +5,10 @@
 #include "launcher/LauncherView.h"
 #include "launcher/LauncherViewController.h"
 #include "launcher/Paging.h"
+#include "model/LayoutTree.h"
 
 namespace tb {
-namespace {
-
-const RudidiveItem* findItem(const RudidiveItem::List& items, const QString& id) {
-    for (const RudidiveItem& item : items) {
-        if (item.id() == id) {
-            return &item;
-        }
-        if (const RudidiveItem* found = findItem(item.children(), id)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-RudidiveItem::List folderItems(const RudidiveItem& folder) {
-    RudidiveItem::List items;
-    for (const RudidiveItem& page : folder.children()) {
-        items.insert(items.end(), page.children().begin(), page.children().end());
-    }
-    return items;
-}
-
-}  // namespace
+using namespace layout;
 
 // --- folders ---------------------------------------------------------------------------------
 
@@ -53,15 +32,9 @@ void LauncherViewController::openFolderMinimal(const RudidiveItem& folder) {
     if (!folder.content().isFolder()) {
         return;
     }
-    if (!isShowingFolder()) {
-        rootPageIndexBackup_ = currentPageIndex_;
-    }
-    activeFolder_ = folder;
-    pages_ = folderPagesFor(folderItems(folder));
-    searchIndex_.reset();
-    currentPageIndex_ = 0;
+    state_.openFolder(folder, folderPagesFor(itemsOfFolder(folder)));
     setFirstResponder(Responder::grid);
-    view_.showFolder(activeFolder_);
+    view_.showFolder(folder);
     applyGridLayout();
     reloadShownGrid();
     updatePageControl();
@@ -71,9 +44,9 @@ void LauncherViewController::closeFolderMinimal() {
     if (!isShowingFolder()) {
         return;
     }
-    activeFolder_.reset();
+    state_.closeFolder();
     view_.showFolder(std::nullopt);
-    reloadPages(rootPageIndexBackup_, false);
+    reloadPages(state_.rootPageIndex(), false);
     applyGridLayout();
     focusSearchField();
 }
@@ -83,16 +56,15 @@ void LauncherViewController::refreshOpenFolder() {
         arranging_->refreshOpenFolder();
         return;
     }
-    const RudidiveItem* current = findItem(store_.rootPages(), activeFolder_->id());
-    if (!current || !current->content().isFolder()) {
+    const auto current = findFolder(store_.rootPages(), state_.openFolder()->folder.id());
+    if (!current) {
         closeFolder();
         return;
     }
-    activeFolder_ = *current;
-    pages_ = folderPagesFor(folderItems(*current));
-    searchIndex_.reset();
-    currentPageIndex_ = paging::clampPageIndex(currentPageIndex_, pages_.size());
-    reloadGridKeepingSelection(selectedItemId());
+    state_.updateFolder(*current);
+    state_.setPages(folderPagesFor(itemsOfFolder(*current)));
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    reloadGridKeepingSelection(state_.selectedItemId());
     updatePageControl();
 }
 

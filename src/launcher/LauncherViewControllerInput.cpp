@@ -16,7 +16,7 @@ void LauncherViewController::keyDown(const KeyEvent& event) {
     if (keyDownMonitor(event)) {
         return;
     }
-    switch (firstResponder_) {
+    switch (state_.responder()) {
         case Responder::grid:
             keyDownInGrid(event);
             break;
@@ -49,10 +49,10 @@ bool LauncherViewController::keyDownMonitor(const KeyEvent& event) {
                 break;
         }
     };
-    if (firstResponder_ == Responder::grid) {
+    if (state_.responder() == Responder::grid) {
         if (event.isReturn()) {
-            if (selectedIndex_) {
-                activateItem(*selectedIndex_, true);
+            if (const auto selected = state_.selectedIndex()) {
+                activateItem(*selected, true);
             }
             return true;
         }
@@ -68,14 +68,14 @@ bool LauncherViewController::keyDownMonitor(const KeyEvent& event) {
             return false;
         }
     }
-    const bool navigationAllowed = !filteredItems_.empty() && !isDragging_ && !isDragSessionActive_ &&
-                                   !event.hasCommandModifiers() && firstResponder_ != Responder::folderTitle;
+    const bool navigationAllowed = !state_.shownItems().empty() && !state_.isDragSessionActive() &&
+                                   !event.hasCommandModifiers() && state_.responder() != Responder::folderTitle;
     if (!navigationAllowed) {
         return false;
     }
     if (event.isReturn()) {
-        if (selectedIndex_) {
-            activateItem(*selectedIndex_, true);
+        if (const auto selected = state_.selectedIndex()) {
+            activateItem(*selected, true);
         }
         return true;
     }
@@ -116,8 +116,8 @@ void LauncherViewController::keyDownInSearchField(const KeyEvent& event) {
             break;
         case KeyEvent::Key::character:
             if (!event.hasCommandModifiers() && !event.text.isEmpty()) {
-                searchFieldTextChanged(searchText_ + event.text);
-                view_.showSearchText(searchText_);
+                searchFieldTextChanged(state_.searchText() + event.text);
+                view_.showSearchText(state_.searchText());
             }
             break;
         default:
@@ -127,16 +127,17 @@ void LauncherViewController::keyDownInSearchField(const KeyEvent& event) {
 
 void LauncherViewController::typeIntoSearchField(const QString& characters) {
     setFirstResponder(Responder::searchField);
-    searchText_ += characters;
-    view_.showSearchText(searchText_);
+    state_.setSearchText(state_.searchText() + characters);
+    view_.showSearchText(state_.searchText());
     if (!isShowingFolder()) {
-        scheduleSearch(searchText_);
+        scheduleSearch(state_.searchText());
     }
 }
 
 void LauncherViewController::moveSelection(keyboard::Direction direction) {
-    const auto move = keyboard::moveSelection(direction, selectedIndex_, static_cast<int>(filteredItems_.size()),
-                                              itemsPerRow(), displayedPageCount());
+    const auto move =
+        keyboard::moveSelection(direction, state_.selectedIndex(), static_cast<int>(state_.shownItems().size()),
+                                itemsPerRow(), displayedPageCount());
     switch (move.kind) {
         case keyboard::SelectionMove::Kind::none:
             break;
@@ -166,7 +167,7 @@ void LauncherViewController::changePageFromKeyboard(int delta, bool selectFirst)
 
 std::optional<int> LauncherViewController::itemAtGridPoint(Point location) const {
     const FlowLayoutGeometry geometry(flowLayout_, shownGridWidth());
-    return geometry.itemAt(location, static_cast<int>(filteredItems_.size()));
+    return geometry.itemAt(location, static_cast<int>(state_.shownItems().size()));
 }
 
 void LauncherViewController::gridMouseDown(Point location) {
@@ -215,14 +216,14 @@ void LauncherViewController::backgroundPressPassedOn(Point /*location*/) {
 // --- menus -----------------------------------------------------------------------------------
 
 void LauncherViewController::showItemMenu(int index) {
-    if (isWiggleActive_) {
-        isWiggleActive_ = false;
+    if (state_.isEditMode()) {
+        state_.setEditMode(false);
         stopWiggle();
     }
-    if (index < 0 || index >= static_cast<int>(filteredItems_.size())) {
+    if (index < 0 || index >= static_cast<int>(state_.shownItems().size())) {
         return;
     }
-    openItemMenu_ = ItemMenu::forItem(index, filteredItems_[static_cast<std::size_t>(index)]);
+    openItemMenu_ = ItemMenu::forItem(index, state_.shownItems()[static_cast<std::size_t>(index)]);
     view_.showItemMenu(*openItemMenu_);
 }
 

@@ -69,12 +69,12 @@ void RecordingLauncherView::showCreationBubble(int cellIndex, BubblePhase phase,
                .arg(toSeconds(duration));
 }
 
-void RecordingLauncherView::showFolderPanelStep(FolderPanelStep step, std::optional<Rect> rect) {
+void RecordingLauncherView::showFolderPanelStep(Step step, std::optional<Rect> rect) {
     static const char* const names[] = {"present", "header in", "grid in", "dismiss", "hidden"};
     QString line = QStringLiteral("panel ") + QLatin1String(names[static_cast<int>(step)]);
-    if ((step == FolderPanelStep::present || step == FolderPanelStep::dismiss)) {
+    if ((step == Step::present || step == Step::dismiss)) {
         line += rect ? QStringLiteral(" from icon") : QStringLiteral(" in place");
-        if (step == FolderPanelStep::dismiss && rect) {
+        if (step == Step::dismiss && rect) {
             line = QStringLiteral("panel dismiss into icon");
         }
     }

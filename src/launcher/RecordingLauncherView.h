@@ -16,7 +16,7 @@ namespace tb {
 // keeps a log of it, and finishes every animation after its duration on the given queue (in
 // virtual time under a VirtualScheduler), reporting page transitions through
 // `onTransitionComplete`.
-class RecordingLauncherView : public LauncherView {
+class RecordingLauncherView final : public LauncherWindowView {
 public:
     explicit RecordingLauncherView(Queue& mainQueue) : main_(mainQueue) {}
 
@@ -60,7 +60,7 @@ public:
     void showDragImage(const std::optional<RudidiveItem>& item) override;
     void showHiddenCell(std::optional<int> index) override { hiddenCell = index; }
     void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) override;
-    void showFolderPanelStep(FolderPanelStep step, std::optional<Rect> rect) override;
+    void showFolderPanelStep(Step step, std::optional<Rect> rect) override;
     void showFolderTitle(const QString& title) override { folderTitle = title; }
 
     void setMovedViewOffset(double x) override;

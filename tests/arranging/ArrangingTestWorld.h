@@ -15,15 +15,14 @@ namespace tb::test {
 // The launcher view model with the rearranging logic attached, and the pointer as the
 // platform's drag and drop reports it to the shown grid.
 struct ArrangingTestWorld : LauncherTestWorld {
-    std::unique_ptr<ArrangingController> arranging;
+    ArrangingController* arranging = nullptr;
     std::optional<Point> lastDragPoint;
 
     explicit ArrangingTestWorld(RudidiveItem::List roots = {}) : LauncherTestWorld(std::move(roots)) {}
-    ~ArrangingTestWorld() { arranging.reset(); }
 
     LauncherViewController& start() {
         auto& launcher = show();
-        arranging = std::make_unique<ArrangingController>(launcher, scheduler);
+        arranging = &session->arranging();
         return launcher;
     }
 
@@ -37,19 +36,19 @@ struct ArrangingTestWorld : LauncherTestWorld {
         return {frame.maxX() + vm->flowLayout().interitemSpacing / 2, frame.midY()};
     }
 
-    // Press item `index` and start the platform's drag; false when no drag starts.
+    // Press item `index` and move the pointer off it, which starts an item drag; false when
+    // no drag starts.
     bool beginDrag(int index) {
         lastDragPoint.reset();
-        if (!arranging->canDragItems() || !arranging->pasteboardWriterForItem(index)) {
+        if (index < 0 || index >= static_cast<int>(vm->filteredItems().size())) {
             return false;
         }
-        arranging->draggingSessionWillBegin();
-        scheduler.runReady();
-        return true;
+        pressAndMoveItem(index);
+        return state().drag().has_value() && state().isItemDragMoving();
     }
     bool moveTo(Point point) {
         lastDragPoint = point;
-        const bool move = arranging->validateDrop(point);
+        const bool move = session->itemDragMoved(point);
         scheduler.runReady();
         return move;
     }
@@ -59,20 +58,19 @@ struct ArrangingTestWorld : LauncherTestWorld {
         const int steps = static_cast<int>(secondsToWait / 0.05);
         for (int i = 0; i < steps; ++i) {
             scheduler.advance(seconds(0.05));
-            if (arranging->isDragging()) {
+            if (state().isItemDragMoving()) {
                 moveTo(point);
             }
         }
     }
     bool drop() {
         const Point at = lastDragPoint.value_or(Point{});
-        const bool accepted = arranging->acceptDrop(at);
-        arranging->draggingSessionEnded(at, accepted);
+        const bool accepted = session->itemDragDropped(at);
         scheduler.runReady();
         return accepted;
     }
     void endOutside() {
-        arranging->draggingSessionEnded(lastDragPoint, false);
+        session->itemDragEndedOutside();
         scheduler.runReady();
     }
     void advance(double secondsToWait) { scheduler.advance(seconds(secondsToWait)); }

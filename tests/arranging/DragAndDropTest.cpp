@@ -30,9 +30,10 @@ TEST(ItemDrag, ThePasteboardCarriesTheItemsIdAndIndexesOutsideThePageStartNothin
     world.start();
     EXPECT_FALSE(world.arranging->pasteboardWriterForItem(6));
     EXPECT_FALSE(world.arranging->pasteboardWriterForItem(-1));
-    EXPECT_FALSE(world.arranging->draggedItem());
+    EXPECT_FALSE(world.state().drag());
     EXPECT_EQ(world.arranging->pasteboardWriterForItem(2), QStringLiteral("a2"));
-    EXPECT_EQ(world.arranging->dragSourcePageIndex(), 0);
+    ASSERT_TRUE(world.state().drag());
+    EXPECT_EQ(world.state().drag()->source.page, 0);
 }
 
 TEST(ItemDrag, ReorderingOnTheSourcePageMovesOnlyThroughGapsAndCommitsOnDrop) {
@@ -49,13 +50,13 @@ TEST(ItemDrag, ReorderingOnTheSourcePageMovesOnlyThroughGapsAndCommitsOnDrop) {
     EXPECT_EQ(world.shownIds().first(), "a0");
     world.advance(0.06);
     EXPECT_EQ(world.shownIds(), (QStringList{"a1", "a2", "a3", "a0", "a4", "a5"}));
-    EXPECT_EQ(world.arranging->currentHoverIndex(), 3);
+    EXPECT_EQ(world.state().drag()->hoverIndex, 3);
     EXPECT_EQ(world.view.hiddenCell, 3);
     EXPECT_EQ(ids(vm.pages()[0]).first(), "a0");
     EXPECT_EQ(world.rootPageIds().first(), "a0 a1 a2 a3 a4 a5");
     EXPECT_TRUE(world.drop());
     EXPECT_EQ(world.rootPageIds(), (QStringList{"a1 a2 a3 a0 a4 a5", "b0 b1 b2"}));
-    EXPECT_FALSE(world.arranging->draggedItem());
+    EXPECT_FALSE(world.state().drag());
     EXPECT_FALSE(world.view.hiddenCell);
 }
 
@@ -70,7 +71,7 @@ TEST(ItemDrag, PagesOfSixtyItemsOrMoreReorderWithoutAnimation) {
         ASSERT_TRUE(world.beginDrag(0));
         world.moveTo(world.gapAfter(2));
         world.advance(0.2);
-        ASSERT_EQ(world.arranging->currentHoverIndex(), 3) << count;
+        ASSERT_EQ(world.state().drag()->hoverIndex, 3) << count;
         EXPECT_EQ(world.view.gridMoves, 1) << count;
         EXPECT_EQ(world.view.animatedGridUpdates, count < 60 ? 1 : 0) << count;
     }

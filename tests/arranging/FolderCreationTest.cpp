@@ -98,8 +98,9 @@ TEST(FolderCreation, WaitingForTheFadeOpensAFolderOfTheTargetAndTheDropLandsAtTh
     ASSERT_TRUE(world.vm->isShowingFolder());
     EXPECT_EQ(world.vm->activeFolder()->title(), QStringLiteral("Utilities"));
     EXPECT_EQ(world.shownIds(), (QStringList{"a1"}));
-    EXPECT_EQ(world.arranging->dragSourcePageIndex(), -1);
-    EXPECT_TRUE(world.arranging->dragFromMainView());
+    ASSERT_TRUE(world.state().drag());
+    EXPECT_TRUE(world.state().drag()->isDetached());
+    EXPECT_TRUE(world.state().drag()->enteredFolderFromMainGrid);
     // Stored already, holding only the target; the dragged item is carried.
     const auto made = storedItem(world, 0);
     ASSERT_TRUE(made && made->content().isFolder());

@@ -147,7 +147,7 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         if (!fault.isEmpty()) {
             return QStringLiteral("step %1 (%2): %3").arg(step).arg(QLatin1String(what), fault);
         }
-        const bool dragInProgress = arranging.draggedItem() || arranging.isDragSessionActive();
+        const bool dragInProgress = world.state().drag() || world.state().isDragSessionActive();
         const auto& shown = world.vm->filteredItems();
         const auto placeholders = std::count_if(shown.begin(), shown.end(), [](const RudidiveItem& item) {
             return item.id() == QStringLiteral("placeholder");
@@ -173,7 +173,7 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
     for (int step = 0; step < steps; ++step) {
         ++figures.operations;
         const char* what = "";
-        const bool dragging = arranging.isDragSessionActive();
+        const bool dragging = world.state().isDragSessionActive();
         const int choice = random.below(100);
         if (!dragging && choice < 30) {
             what = "drag";
@@ -230,11 +230,11 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
             std::cerr << step << " " << what << " folder=" << (world.vm->isShowingFolder() ? "yes" : "no")
                       << " page=" << world.vm->currentPageIndex() << " shown=["
                       << ids(world.vm->filteredItems()).join(' ').toStdString()
-                      << "] dragged=" << (arranging.draggedItem() ? arranging.draggedItem()->id().toStdString() : "-")
-                      << " source=" << arranging.dragSourcePageIndex().value_or(-99)
+                      << "] dragged=" << (world.state().drag() ? world.state().drag()->item.id().toStdString() : "-")
+                      << " source=" << (world.state().drag() ? world.state().drag()->source.page.value_or(-1) : -99)
                       << " store=" << world.rootPageIds().join(" | ").toStdString() << "\n";
         }
-        if (arranging.isDragSessionActive() && world.vm->isShowingFolder()) {
+        if (world.state().isDragSessionActive() && world.vm->isShowingFolder()) {
             ++figures.dragStepsInFolder;
         }
         for (const auto& root : world.store.roots) {
@@ -250,7 +250,7 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         }
     }
     // Settle: the drag ends outside, the folder closes, every timer runs out.
-    if (arranging.isDragSessionActive() || arranging.draggedItem()) {
+    if (world.state().isDragSessionActive() || world.state().drag()) {
         world.endOutside();
     }
     world.advance(2);

@@ -122,7 +122,8 @@ TEST(OpenFolder, DraggingOutForHalfASecondClosesTheFolderWhichKeepsTheRest) {
     world.arranging->dragExitedFolderGrid();
     world.advance(0.51);
     ASSERT_FALSE(vm.isShowingFolder());
-    EXPECT_EQ(world.arranging->dragSourcePageIndex(), -1);
+    ASSERT_TRUE(world.state().drag());
+    EXPECT_TRUE(world.state().drag()->isDetached());
     EXPECT_EQ(ids(storedFolder(world)->children().front().children()), (QStringList{"x0", "x2"}));
     // For 0.8 s no hover over items starts anything.
     EXPECT_TRUE(world.arranging->justExitedFolder());

@@ -35,14 +35,10 @@ TEST(LauncherLayout, FolderGridFollowsTheFolderViewAndTheGridSetting) {
     auto& vm = *world.vm;
     // Before any size is known the folder is cut with the configured 7 × 5 grid.
     LauncherTestWorld early(folderLayout(40));
-    LauncherViewController::AppHooks hooks;
-    auto unsized = std::make_unique<LauncherViewController>(early.store, *early.settings, early.scheduler,
-                                                            early.notifications, early.workspace, early.swipes,
-                                                            early.view, hooks, [](const QString&) {});
-    unsized->viewDidLoad();
-    unsized->openFolder(early.store.roots[0].children()[0]);
-    ASSERT_EQ(unsized->pages().size(), 2u);
-    EXPECT_EQ(unsized->pages()[0].size(), 35u);
+    LauncherViewController& unsized = early.build().launcher();
+    unsized.openFolder(early.store.roots[0].children()[0]);
+    ASSERT_EQ(unsized.pages().size(), 2u);
+    EXPECT_EQ(unsized.pages()[0].size(), 35u);
 
     // Sized: the 1152 × 704 folder view holds 9 × 4.
     vm.activateItem(0, true);

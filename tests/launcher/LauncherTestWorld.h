@@ -1,8 +1,9 @@
 #pragma once
 
-#include "base/NotificationCenter.h"
+#include "app/LauncherSession.h"
 #include "base/VirtualScheduler.h"
 #include "config/ConfigurationManager.h"
+#include "launcher/FlowLayoutGeometry.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherViewController.h"
 #include "launcher/PageSwipeSource.h"
@@ -17,14 +18,13 @@
 
 namespace tb::test {
 
-// A layout store in memory that posts the change notification like the real one.
+// A layout store in memory that announces changes like the real one.
 class MemoryLayoutStore final : public LauncherLayoutStore {
 public:
-    explicit MemoryLayoutStore(NotificationCenter& notifications) : notifications_(notifications) {}
     const RudidiveItem::List& rootPages() const override { return roots; }
     void setRootPages(RudidiveItem::List newRoots) override {
         roots = std::move(newRoots);
-        notifications_.post(LauncherViewController::kRootPagesDidChange);
+        rootPagesChanged.notify();
     }
     std::optional<Error> save() override {
         ++saves;
@@ -36,9 +36,6 @@ public:
     std::optional<QString> saveFailure;
     int saves = 0;
     int rescans = 0;
-
-private:
-    NotificationCenter& notifications_;
 };
 
 class FakeSwipeSource final : public PageSwipeSource {
@@ -81,36 +78,73 @@ inline QStringList ids(const RudidiveItem::List& items) {
     return result;
 }
 
-// The launcher view model with its fakes, on a 1440 × 900 root view and a 7 × 5 grid.
+// A window that is shown and hidden at once.
+class InstantWindow final : public LauncherWindow {
+public:
+    bool isVisible() const override { return visible; }
+    bool hasContentView() const override { return true; }
+    void show() override { visible = true; }
+    void runShowAnimation(Duration) override {}
+    void runHideAnimation(Duration) override {}
+    void close() override { visible = false; }
+    void orderOut() override { visible = false; }
+    void setFullScreenLevel(bool) override {}
+    bool applicationHasOtherKeyWindow() const override { return false; }
+    bool visible = false;
+};
+
+// The assembled launcher with its fakes, on a 1440 × 900 root view and a 7 × 5 grid.
 struct LauncherTestWorld {
     VirtualScheduler scheduler;
-    NotificationCenter notifications{scheduler.main()};
     std::shared_ptr<ConfigurationManager> settings =
         ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler.clock());
-    MemoryLayoutStore store{notifications};
+    MemoryLayoutStore store;
     RecordingWorkspace workspace;
     FakeSwipeSource swipes;
     RecordingLauncherView view{scheduler.main()};
+    InstantWindow window;
     QStringList printed;
     int hides = 0;
     LauncherViewController::AppHooks appHooks;  // all but hideLauncher, which counts `hides`
-    std::unique_ptr<LauncherViewController> vm;
+    std::unique_ptr<LauncherSession> session;
+    LauncherViewController* vm = nullptr;
 
     explicit LauncherTestWorld(RudidiveItem::List roots = {}) { store.roots = std::move(roots); }
 
-    LauncherViewController& show(Size root = {1440, 900}) {
+    // The session, its view loaded but not shown.
+    LauncherSession& build(Size root = {1440, 900}) {
         LauncherViewController::AppHooks hooks = appHooks;
         hooks.hideLauncher = [this] { ++hides; };
-        vm = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace, swipes,
-                                                      view, std::move(hooks),
-                                                      [this](const QString& line) { printed << line; });
-        view.onTransitionComplete = [this](int id) { vm->pageTransitionDidComplete(id); };
-        vm->viewDidLoad();
-        vm->viewWillAppear();
-        vm->relayout(root);
-        vm->viewDidAppear();
+        LauncherSession::Environment environment{scheduler,
+                                                 *settings,
+                                                 workspace,
+                                                 swipes,
+                                                 view,
+                                                 window,
+                                                 [this](const QString& line) { printed << line; },
+                                                 std::move(hooks)};
+        session = std::make_unique<LauncherSession>(std::move(environment), store);
+        vm = &session->launcher();
+        view.onTransitionComplete = [this](int id) { session->pageTransitionDidComplete(id); };
+        session->setRootSize(root);
+        session->loadView();
+        return *session;
+    }
+
+    LauncherViewController& show(Size root = {1440, 900}) {
+        build(root).showLauncher();
         scheduler.runReady();
         return *vm;
+    }
+    [[nodiscard]] const LauncherState& state() const { return session->state(); }
+
+    // Presses the shown item `index` and moves the pointer off it, as a drag begins.
+    void pressAndMoveItem(int index) {
+        const Point press =
+            FlowLayoutGeometry(vm->flowLayout(), vm->shownGridFrame().size.width).frameOfItem(index).center();
+        session->gridPointerPressed({press, 0});
+        session->gridPointerDragged({{press.x + 3, press.y}, 0});
+        scheduler.runReady();
     }
 
     void key(KeyEvent::Key key, unsigned modifiers = KeyEvent::none, bool repeat = false) {
@@ -118,14 +152,14 @@ struct LauncherTestWorld {
         event.key = key;
         event.modifiers = modifiers;
         event.isRepeat = repeat;
-        vm->keyDown(event);
+        session->keyDown(event);
         scheduler.runReady();
     }
     void type(const QString& text) {
         for (const QChar c : text) {
             KeyEvent event;
             event.text = QString(c);
-            vm->keyDown(event);
+            session->keyDown(event);
             scheduler.runReady();
         }
     }

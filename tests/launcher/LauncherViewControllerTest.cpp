@@ -54,7 +54,7 @@ TEST(LauncherPages, LayoutResetReturnsToTheFirstPage) {
     auto& vm = world.show();
     vm.goToPage(1);
     world.scheduler.advance(seconds(1));
-    world.notifications.post(LauncherViewController::kLayoutDidReset);
+    world.store.layoutReset.notify();
     EXPECT_EQ(vm.currentPageIndex(), 0);
 }
 

@@ -164,7 +164,8 @@ TEST(PageTransitions, SwipesCommitOnDistanceAndAcceleration) {
     world.scheduler.advance(seconds(1));
     EXPECT_TRUE(vm.transitions().state().isIdle());
     // Swipes during an item drag are ignored.
-    vm.setItemDragState(true, true);
+    world.pressAndMoveItem(0);
+    ASSERT_TRUE(world.state().isItemDragMoving());
     swipe(SwipeSamplePhase::began, 0, 0);
     swipe(SwipeSamplePhase::changed, -0.3, -5);
     EXPECT_EQ(world.view.offset, 0);
@@ -189,7 +190,8 @@ TEST(PageTransitions, OnlyTheCurrentTransitionsCompletionSettles) {
     // During an item drag a second completion settles the transition even without the view's.
     world.view.animatesTransitions = true;
     world.view.onTransitionComplete = nullptr;
-    vm.setItemDragState(true, false);
+    world.pressAndMoveItem(0);
+    ASSERT_TRUE(world.state().isItemDragMoving());
     vm.goToPage(1);
     world.scheduler.advance(seconds(0.82));
     EXPECT_TRUE(vm.transitions().state().isIdle());

@@ -15,29 +15,18 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 namespace tb::ctl {
 namespace {
 
-const QString kHelp = QStringLiteral(
-    "usage: tilebloomctl simulate [SCRIPT]\n"
-    "\n"
+const char* const kUsage = "usage: tilebloomctl simulate [SCRIPT]";
+const char* const kIntro =
     "Runs the launcher's logic in virtual time with an in-memory layout and settings, reading one\n"
     "command per line from SCRIPT or standard input, and prints what happens. Lines starting\n"
-    "with # are comments. Nothing is saved and no application is started.\n"
-    "\n"
-    "  layout FILE | grid ROWS COLUMNS | threshold T | view WIDTH HEIGHT | show\n"
-    "  swipe-detector off | advance SECONDS\n"
-    "  key NAME [shift|ctrl|alt|cmd|repeat...]   NAME: return enter escape left right up down space or a character\n"
-    "  type TEXT | focus search|grid | search TEXT\n"
-    "  press X Y | move X Y | release X Y | click INDEX | longpress INDEX | pagedot I\n"
-    "  background press|move|release X Y\n"
-    "  wheel DY | scroll began|changed|ended DX | swipe began|changed|ended DX VX\n"
-    "  option down|up | menu INDEX | choose open|reveal\n"
-    "  drag INDEX | drag-move X Y | drag-exit | drop | drag-end | rename TEXT\n"
-    "  print state|page|pages|layout|offset|drag\n");
+    "with # are comments. Nothing is saved and no application is started.\n";
 
 constexpr double kLongestAdvance = 86400;
 // Numbers are clamped to this size: coordinates, sizes and deltas beyond it are far off any
@@ -88,11 +77,43 @@ QString idsOf(const RudidiveItem::List& items) {
     return ids.join(QLatin1Char(' '));
 }
 
+// One script line: its words, and the verbatim text after the command and one space.
+struct ScriptLine {
+    const QStringList& words;
+    QString rest;
+};
+
 class Simulator {
 public:
     Simulator() : world_([](const QString& line) { printLine(line); }) {}
 
     void run(int lineNumber, const QString& line);
+
+    // The commands, one handler each (some share one and look at the command's name).
+    void layoutCommand(const ScriptLine& line) { loadLayout(line.words[1]); }
+    void gridCommand(const ScriptLine& line);
+    void thresholdCommand(const ScriptLine& line);
+    void viewCommand(const ScriptLine& line);
+    void showCommand(const ScriptLine& line);
+    void swipeDetectorCommand(const ScriptLine& line);
+    void advanceCommand(const ScriptLine& line);
+    void keyCommand(const ScriptLine& line) { key(line.words); }
+    void typeCommand(const ScriptLine& line);
+    void focusCommand(const ScriptLine& line);
+    void searchCommand(const ScriptLine& line);
+    void pointerCommand(const ScriptLine& line);
+    void clickCommand(const ScriptLine& line);
+    void backgroundCommand(const ScriptLine& line);
+    void pageDotCommand(const ScriptLine& line) { vm().pageControlChanged(integer(line.words[1])); }
+    void wheelCommand(const ScriptLine& line);
+    void scrollCommand(const ScriptLine& line);
+    void swipeCommand(const ScriptLine& line);
+    void optionCommand(const ScriptLine& line);
+    void menuCommand(const ScriptLine& line) { vm().showItemMenu(integer(line.words[1])); }
+    void chooseCommand(const ScriptLine& line);
+    void dragCommand(const ScriptLine& line) { drag(line.words); }
+    void renameCommand(const ScriptLine& line) { world_.session().arranging().folderTitleEditingEnded(line.rest); }
+    void printCommand(const ScriptLine& line) { print(line.words[1]); }
 
 private:
     LauncherViewController& vm() { return world_.controller(); }
@@ -103,8 +124,6 @@ private:
     void background(const QString& action, Point location);
     void loadLayout(const QString& path);
     void drag(const QStringList& words);
-
-    std::optional<Point> lastDragLocation_;
 
     SimulateWorld world_;
 };
@@ -170,7 +189,7 @@ void Simulator::key(const QStringList& words) {
             throw ScriptError{QStringLiteral("unknown modifier \"%1\"").arg(modifier)};
         }
     }
-    vm().keyDown(event);
+    world_.session().keyDown(event);
 }
 
 void Simulator::print(const QString& what) {
@@ -202,84 +221,78 @@ void Simulator::print(const QString& what) {
         const double rounded = std::round(world_.view.offset * 100) / 100;
         printLine(QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2));
     } else if (what == QStringLiteral("drag")) {
-        const ArrangingController& arranging = world_.arranging();
-        const auto& dragged = arranging.draggedItem();
-        const auto source = arranging.dragSourcePageIndex();
-        const int hover = arranging.currentHoverIndex();
+        const auto& drag = world_.session().state().drag();
+        const auto number = [](std::optional<int> value) {
+            return value ? QString::number(*value) : QStringLiteral("-");
+        };
+        // A detached item (carried into or out of a folder) shows its source as -1.
+        const QString source = !drag                ? QStringLiteral("-")
+                               : drag->isDetached() ? QStringLiteral("-1")
+                                                    : number(drag->source.page);
         printLine(QStringLiteral("dragged=%1 source=%2 hover=%3")
-                      .arg(dragged ? dragged->id() : QStringLiteral("-"),
-                           source ? QString::number(*source) : QStringLiteral("-"),
-                           hover == -1 ? QStringLiteral("-") : QString::number(hover)));
+                      .arg(drag ? drag->item.id() : QStringLiteral("-"), source,
+                           number(drag ? drag->hoverIndex : std::nullopt)));
     } else {
         throw ScriptError{QStringLiteral("print takes state, page, pages, layout, offset or drag")};
     }
 }
 
-// The drag commands: what the platform's drag-and-drop reports to the shown grid.
+// The drag commands: a press that the launcher turns into an item drag, then what the
+// platform's drag and drop reports to the shown grid.
 void Simulator::drag(const QStringList& words) {
-    ArrangingController& arranging = world_.arranging();
+    LauncherSession& session = world_.session();
     const QString& command = words.first();
     if (command == QStringLiteral("drag")) {
-        expectCount(words, 1);
-        const int index = integer(words[1]);
-        const auto center = itemCenter(index);
+        const auto center = itemCenter(integer(words[1]));
         if (!center) {
             return;
         }
-        // Pressed and moved beyond the long-press slop at once: the platform starts the drag.
-        vm().gridMouseDown(*center);
-        vm().gridMouseDragged({center->x + 3, center->y});
-        lastDragLocation_.reset();
-        // No drag while searching: the press stays the grid's, and nothing is released here.
-        if (arranging.canDragItems() && arranging.pasteboardWriterForItem(index)) {
-            arranging.draggingSessionWillBegin();
-        }
+        // Pressed and moved beyond the long-press slop at once: the drag starts (not while
+        // searching: then the press stays the grid's, and nothing is released here).
+        const double now = world_.nowSeconds();
+        session.gridPointerPressed({*center, now});
+        session.gridPointerDragged({{center->x + 3, center->y}, now});
     } else if (command == QStringLiteral("drag-move")) {
-        expectCount(words, 2);
-        lastDragLocation_ = Point{number(words[1]), number(words[2])};
-        arranging.validateDrop(*lastDragLocation_);
+        session.itemDragMoved({number(words[1]), number(words[2])});
     } else if (command == QStringLiteral("drag-exit")) {
-        expectCount(words, 0);
-        arranging.dragExitedFolderGrid();
+        session.itemDragExitedFolderGrid();
     } else if (command == QStringLiteral("drop")) {
-        expectCount(words, 0);
-        std::optional<Point> location = lastDragLocation_;
-        if (!location && arranging.draggedItem()) {
+        std::optional<Point> location = session.lastItemDragLocation();
+        if (!location && world_.session().state().drag()) {
             const auto& items = vm().filteredItems();
             for (std::size_t i = 0; i < items.size() && !location; ++i) {
-                if (items[i].id() == arranging.draggedItem()->id()) {
+                if (items[i].id() == session.state().drag()->item.id()) {
                     location = itemCenter(static_cast<int>(i));
                 }
             }
         }
-        const Point at = location.value_or(Point{0, 0});
-        const bool accepted = arranging.acceptDrop(at);
-        arranging.draggingSessionEnded(at, accepted);
-        lastDragLocation_.reset();
+        session.itemDragDropped(location.value_or(Point{0, 0}));
     } else if (command == QStringLiteral("drag-end")) {
-        expectCount(words, 0);
-        arranging.draggingSessionEnded(lastDragLocation_, false);
-        lastDragLocation_.reset();
+        session.itemDragEndedOutside();
     }
 }
 
 void Simulator::pointer(const QString& action, Point location) {
+    LauncherSession& session = world_.session();
+    const PointerEvent event{location, world_.nowSeconds()};
     if (action == QStringLiteral("press")) {
-        vm().gridMouseDown(location);
+        session.gridPointerPressed(event);
     } else if (action == QStringLiteral("move")) {
-        vm().gridMouseDragged(location);
+        session.gridPointerDragged(event);
     } else {
-        vm().gridMouseUp(location);
+        session.gridPointerReleased(event);
     }
 }
 
 void Simulator::background(const QString& action, Point location) {
+    LauncherSession& session = world_.session();
+    const PointerEvent event{location, world_.nowSeconds()};
     if (action == QStringLiteral("press")) {
-        vm().rootMouseDown(location);
+        session.backgroundPointerPressed(event);
     } else if (action == QStringLiteral("move")) {
-        vm().rootMouseDragged(location);
+        session.backgroundPointerDragged(event);
     } else if (action == QStringLiteral("release")) {
-        vm().rootMouseUp(location);
+        session.backgroundPointerReleased(event);
     } else {
         throw ScriptError{QStringLiteral("background takes press, move or release")};
     }
@@ -298,6 +311,72 @@ ScrollPhase scrollPhase(const QString& word) {
     throw ScriptError{QStringLiteral("phase must be began, changed or ended")};
 }
 
+// --- the command table ------------------------------------------------------------------------
+
+constexpr int kAnyArguments = -1;
+
+struct SimulateCommandSpec {
+    const char* name;
+    const char* arguments;  // as the help shows them
+    int argumentCount;      // words after the name, or kAnyArguments
+    void (Simulator::*handler)(const ScriptLine&);
+    const char* help;
+};
+
+const SimulateCommandSpec kCommands[] = {
+    {"layout", "FILE", 1, &Simulator::layoutCommand, "load a layout file into the store"},
+    {"grid", "ROWS COLUMNS", 2, &Simulator::gridCommand, "set the grid size"},
+    {"threshold", "T", 1, &Simulator::thresholdCommand, "set the page-swipe distance threshold"},
+    {"view", "WIDTH HEIGHT", 2, &Simulator::viewCommand, "resize the launcher's root view"},
+    {"show", "", 0, &Simulator::showCommand, "show the launcher window"},
+    {"swipe-detector", "off", 1, &Simulator::swipeDetectorCommand, "make the swipe detector fail to start"},
+    {"advance", "SECONDS", 1, &Simulator::advanceCommand, "let virtual time pass (at most a day)"},
+    {"key", "NAME [shift|ctrl|alt|cmd|repeat...]", kAnyArguments, &Simulator::keyCommand, "press a key (NAME below)"},
+    {"type", "TEXT", kAnyArguments, &Simulator::typeCommand, "type the rest of the line, key by key"},
+    {"focus", "search|grid", 1, &Simulator::focusCommand, "give the keyboard to the search field or the grid"},
+    {"search", "TEXT", kAnyArguments, &Simulator::searchCommand, "set the search field's text"},
+    {"press", "X Y", 2, &Simulator::pointerCommand, "press the pointer on the shown grid"},
+    {"move", "X Y", 2, &Simulator::pointerCommand, "move the pressed pointer over the shown grid"},
+    {"release", "X Y", 2, &Simulator::pointerCommand, "release the pointer on the shown grid"},
+    {"click", "INDEX", 1, &Simulator::clickCommand, "click the shown item"},
+    {"longpress", "INDEX", 1, &Simulator::clickCommand, "press the shown item for 1.5 seconds"},
+    {"pagedot", "I", 1, &Simulator::pageDotCommand, "choose a page on the page dots"},
+    {"background", "press|move|release X Y", 3, &Simulator::backgroundCommand, "the pointer on the root view"},
+    {"wheel", "DY", 1, &Simulator::wheelCommand, "turn the scroll wheel"},
+    {"scroll", "began|changed|ended DX", 2, &Simulator::scrollCommand, "a phased horizontal scroll"},
+    {"swipe", "began|changed|ended DX VX", 3, &Simulator::swipeCommand, "a two-finger swipe sample"},
+    {"option", "down|up", 1, &Simulator::optionCommand, "hold or release Option"},
+    {"menu", "INDEX", 1, &Simulator::menuCommand, "open the shown item's menu"},
+    {"choose", "open|reveal", 1, &Simulator::chooseCommand, "choose in the open item menu"},
+    {"drag", "INDEX", 1, &Simulator::dragCommand, "press the shown item and move off it: an item drag"},
+    {"drag-move", "X Y", 2, &Simulator::dragCommand, "move the item drag over the shown grid"},
+    {"drag-exit", "", 0, &Simulator::dragCommand, "the item drag leaves the open folder's grid"},
+    {"drop", "", 0, &Simulator::dragCommand, "drop the dragged item where it was last moved"},
+    {"drag-end", "", 0, &Simulator::dragCommand, "end the item drag outside the window"},
+    {"rename", "TEXT", kAnyArguments, &Simulator::renameCommand, "end editing the open folder's title"},
+    {"print", "state|page|pages|layout|offset|drag", 1, &Simulator::printCommand, "print what is shown"},
+};
+
+QString helpText() {
+    QString text = QString::fromLatin1(kUsage) + QStringLiteral("\n\n") + QString::fromLatin1(kIntro) +
+                   QStringLiteral("\nCommands:\n");
+    int width = 0;
+    QStringList synopses;
+    for (const SimulateCommandSpec& command : kCommands) {
+        QString synopsis = QString::fromLatin1(command.name);
+        if (*command.arguments != '\0') {
+            synopsis += QLatin1Char(' ') + QString::fromLatin1(command.arguments);
+        }
+        width = std::max(width, static_cast<int>(synopsis.size()));
+        synopses << synopsis;
+    }
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        text += QStringLiteral("  ") + synopses[static_cast<qsizetype>(i)].leftJustified(width) + QStringLiteral("  ") +
+                QString::fromLatin1(kCommands[i].help) + QLatin1Char('\n');
+    }
+    return text + QStringLiteral("\nNAME is return, enter, escape, left, right, up, down, space or one character.\n");
+}
+
 void Simulator::run(int lineNumber, const QString& line) {
     Q_UNUSED(lineNumber);
     const QString trimmed = line.trimmed();
@@ -305,157 +384,160 @@ void Simulator::run(int lineNumber, const QString& line) {
         return;
     }
     const QStringList words = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString& command = words.first();
-    // The verbatim rest of the line after "COMMAND ", for commands that take text.
-    const auto restOfLine = [&line, &command]() {
-        const QString body = line.mid(line.indexOf(command) + command.size());
-        return body.startsWith(QLatin1Char(' ')) ? body.mid(1) : body;
-    };
-
-    if (command == QStringLiteral("layout")) {
-        expectCount(words, 1);
-        loadLayout(words[1]);
-    } else if (command == QStringLiteral("grid")) {
-        expectCount(words, 2);
-        const double rows = number(words[1]);
-        const double columns = number(words[2]);
-        world_.settings->rows.set(rows);
-        world_.settings->columns.set(columns);
-    } else if (command == QStringLiteral("threshold")) {
-        expectCount(words, 1);
-        world_.settings->pageGestureThreshold.set(number(words[1]));
-    } else if (command == QStringLiteral("view")) {
-        expectCount(words, 2);
-        const double width = number(words[1]);
-        const double height = number(words[2]);
-        if (width <= 0 || height <= 0) {
-            throw ScriptError{QStringLiteral("view needs a positive width and height")};
-        }
-        world_.rootSize = {width, height};
-        if (world_.isBuilt()) {
-            world_.relayoutContent();  // the window was resized
-        }
-    } else if (command == QStringLiteral("show")) {
-        expectCount(words, 0);
-        if (!world_.window.isVisible()) {
-            world_.windowController().showWindow();
-        }
-    } else if (command == QStringLiteral("swipe-detector")) {
-        expectCount(words, 1);
-        if (words[1] != QStringLiteral("off")) {
-            throw ScriptError{QStringLiteral("swipe-detector takes off")};
-        }
-        world_.swipes.startSucceeds = false;
-    } else if (command == QStringLiteral("advance")) {
-        expectCount(words, 1);
-        const double duration = number(words[1]);
-        // A day of virtual time at most: the 10 s refresh timer alone makes 8,640 steps of it.
-        if (duration < 0 || duration > kLongestAdvance) {
-            throw ScriptError{QStringLiteral("advance takes 0 to %1 seconds").arg(kLongestAdvance)};
-        }
-        vm();
-        world_.scheduler.advance(seconds(duration));
-    } else if (command == QStringLiteral("key")) {
-        key(words);
-    } else if (command == QStringLiteral("type")) {
-        const QString text = restOfLine();
-        for (const char32_t scalar : text.toUcs4()) {
-            KeyEvent event;
-            event.text = QString::fromUcs4(&scalar, 1);
-            vm().keyDown(event);
-            world_.scheduler.runReady();
-        }
-    } else if (command == QStringLiteral("focus")) {
-        expectCount(words, 1);
-        if (words[1] == QStringLiteral("search")) {
-            vm().focusSearchField();
-        } else if (words[1] == QStringLiteral("grid")) {
-            vm().focusGrid();
-        } else {
-            throw ScriptError{QStringLiteral("focus takes search or grid")};
-        }
-    } else if (command == QStringLiteral("search")) {
-        vm().focusSearchField();
-        const QString text = restOfLine();
-        world_.view.showSearchText(text);
-        vm().searchFieldTextChanged(text);
-    } else if (command == QStringLiteral("press") || command == QStringLiteral("move") ||
-               command == QStringLiteral("release")) {
-        expectCount(words, 2);
-        pointer(command, {number(words[1]), number(words[2])});
-    } else if (command == QStringLiteral("click") || command == QStringLiteral("longpress")) {
-        expectCount(words, 1);
-        const int index = integer(words[1]);
-        if (const auto center = itemCenter(index)) {
-            vm().gridMouseDown(*center);
-            if (command == QStringLiteral("longpress")) {
-                world_.scheduler.advance(GridPressInterpreter::kLongPressDuration);
-            }
-            vm().gridMouseUp(*center);
-        }
-    } else if (command == QStringLiteral("background")) {
-        expectCount(words, 3);
-        background(words[1], {number(words[2]), number(words[3])});
-    } else if (command == QStringLiteral("pagedot")) {
-        expectCount(words, 1);
-        vm().pageControlChanged(integer(words[1]));
-    } else if (command == QStringLiteral("wheel")) {
-        expectCount(words, 1);
-        vm().scrollWheel({0, number(words[1]), ScrollPhase::none, ScrollPhase::none, world_.nowSeconds()});
-    } else if (command == QStringLiteral("scroll")) {
-        expectCount(words, 2);
-        vm().scrollWheel({number(words[2]), 0, scrollPhase(words[1]), ScrollPhase::none, world_.nowSeconds()});
-    } else if (command == QStringLiteral("swipe")) {
-        expectCount(words, 3);
-        const ScrollPhase phase = scrollPhase(words[1]);
-        SwipeSample sample;
-        sample.phase = phase == ScrollPhase::began     ? SwipeSamplePhase::began
-                       : phase == ScrollPhase::changed ? SwipeSamplePhase::changed
-                                                       : SwipeSamplePhase::ended;
-        sample.translationX = number(words[2]);
-        sample.velocityX = number(words[3]);
-        sample.timestamp = world_.nowSeconds();
-        vm();
-        world_.swipes.deliver(sample);
-    } else if (command == QStringLiteral("option")) {
-        expectCount(words, 1);
-        if (words[1] != QStringLiteral("down") && words[1] != QStringLiteral("up")) {
-            throw ScriptError{QStringLiteral("option takes down or up")};
-        }
-        vm().modifierFlagsChanged(words[1] == QStringLiteral("down"));
-    } else if (command == QStringLiteral("menu")) {
-        expectCount(words, 1);
-        vm().showItemMenu(integer(words[1]));
-    } else if (command == QStringLiteral("choose")) {
-        expectCount(words, 1);
-        if (words[1] == QStringLiteral("open")) {
-            vm().chooseItemMenuAction(ItemMenu::Action::open);
-        } else if (words[1] == QStringLiteral("reveal")) {
-            vm().chooseItemMenuAction(ItemMenu::Action::reveal);
-        } else {
-            throw ScriptError{QStringLiteral("choose takes open or reveal")};
-        }
-    } else if (command == QStringLiteral("drag") || command == QStringLiteral("drag-move") ||
-               command == QStringLiteral("drag-exit") || command == QStringLiteral("drop") ||
-               command == QStringLiteral("drag-end")) {
-        drag(words);
-    } else if (command == QStringLiteral("rename")) {
-        world_.arranging().folderTitleEditingEnded(restOfLine());
-    } else if (command == QStringLiteral("print")) {
-        expectCount(words, 1);
-        print(words[1]);
-    } else {
-        throw ScriptError{QStringLiteral("unknown command \"%1\"").arg(command)};
+    const QString& name = words.first();
+    const auto command =
+        std::find_if(std::begin(kCommands), std::end(kCommands),
+                     [&name](const SimulateCommandSpec& spec) { return name == QLatin1String(spec.name); });
+    if (command == std::end(kCommands)) {
+        throw ScriptError{QStringLiteral("unknown command \"%1\"").arg(name)};
     }
+    if (command->argumentCount != kAnyArguments) {
+        expectCount(words, command->argumentCount);
+    }
+    // The verbatim rest of the line after "COMMAND ", for commands that take text.
+    QString rest = line.mid(line.indexOf(name) + name.size());
+    if (rest.startsWith(QLatin1Char(' '))) {
+        rest = rest.mid(1);
+    }
+    (this->*(command->handler))(ScriptLine{words, rest});
     world_.scheduler.runReady();
+}
+
+// --- the commands --------------------------------------------------------------------------------
+
+void Simulator::gridCommand(const ScriptLine& line) {
+    const double rows = number(line.words[1]);
+    const double columns = number(line.words[2]);
+    world_.settings->rows.set(rows);
+    world_.settings->columns.set(columns);
+}
+
+void Simulator::thresholdCommand(const ScriptLine& line) {
+    world_.settings->pageGestureThreshold.set(number(line.words[1]));
+}
+
+void Simulator::viewCommand(const ScriptLine& line) {
+    const double width = number(line.words[1]);
+    const double height = number(line.words[2]);
+    if (width <= 0 || height <= 0) {
+        throw ScriptError{QStringLiteral("view needs a positive width and height")};
+    }
+    world_.resize({width, height});
+}
+
+void Simulator::showCommand(const ScriptLine&) {
+    if (!world_.window.isVisible()) {
+        world_.session().showLauncher();
+    }
+}
+
+void Simulator::swipeDetectorCommand(const ScriptLine& line) {
+    if (line.words[1] != QStringLiteral("off")) {
+        throw ScriptError{QStringLiteral("swipe-detector takes off")};
+    }
+    world_.swipes.startSucceeds = false;
+}
+
+void Simulator::advanceCommand(const ScriptLine& line) {
+    const double duration = number(line.words[1]);
+    // A day of virtual time at most: the 10 s refresh timer alone makes 8,640 steps of it.
+    if (duration < 0 || duration > kLongestAdvance) {
+        throw ScriptError{QStringLiteral("advance takes 0 to %1 seconds").arg(kLongestAdvance)};
+    }
+    vm();
+    world_.scheduler.advance(seconds(duration));
+}
+
+void Simulator::typeCommand(const ScriptLine& line) {
+    for (const char32_t scalar : line.rest.toUcs4()) {
+        KeyEvent event;
+        event.text = QString::fromUcs4(&scalar, 1);
+        world_.session().keyDown(event);
+        world_.scheduler.runReady();
+    }
+}
+
+void Simulator::focusCommand(const ScriptLine& line) {
+    if (line.words[1] == QStringLiteral("search")) {
+        vm().focusSearchField();
+    } else if (line.words[1] == QStringLiteral("grid")) {
+        vm().focusGrid();
+    } else {
+        throw ScriptError{QStringLiteral("focus takes search or grid")};
+    }
+}
+
+void Simulator::searchCommand(const ScriptLine& line) {
+    vm().focusSearchField();
+    world_.view.showSearchText(line.rest);
+    vm().searchFieldTextChanged(line.rest);
+}
+
+void Simulator::pointerCommand(const ScriptLine& line) {
+    pointer(line.words[0], {number(line.words[1]), number(line.words[2])});
+}
+
+void Simulator::clickCommand(const ScriptLine& line) {
+    const int index = integer(line.words[1]);
+    if (const auto center = itemCenter(index)) {
+        LauncherSession& session = world_.session();
+        session.gridPointerPressed({*center, world_.nowSeconds()});
+        if (line.words[0] == QStringLiteral("longpress")) {
+            world_.scheduler.advance(GridPressInterpreter::kLongPressDuration);
+        }
+        session.gridPointerReleased({*center, world_.nowSeconds()});
+    }
+}
+
+void Simulator::backgroundCommand(const ScriptLine& line) {
+    background(line.words[1], {number(line.words[2]), number(line.words[3])});
+}
+
+void Simulator::wheelCommand(const ScriptLine& line) {
+    world_.session().scrollWheel({0, number(line.words[1]), ScrollPhase::none, ScrollPhase::none, world_.nowSeconds()});
+}
+
+void Simulator::scrollCommand(const ScriptLine& line) {
+    world_.session().scrollWheel(
+        {number(line.words[2]), 0, scrollPhase(line.words[1]), ScrollPhase::none, world_.nowSeconds()});
+}
+
+void Simulator::swipeCommand(const ScriptLine& line) {
+    const ScrollPhase phase = scrollPhase(line.words[1]);
+    SwipeSample sample;
+    sample.phase = phase == ScrollPhase::began     ? SwipeSamplePhase::began
+                   : phase == ScrollPhase::changed ? SwipeSamplePhase::changed
+                                                   : SwipeSamplePhase::ended;
+    sample.translationX = number(line.words[2]);
+    sample.velocityX = number(line.words[3]);
+    sample.timestamp = world_.nowSeconds();
+    vm();
+    world_.swipes.deliver(sample);
+}
+
+void Simulator::optionCommand(const ScriptLine& line) {
+    if (line.words[1] != QStringLiteral("down") && line.words[1] != QStringLiteral("up")) {
+        throw ScriptError{QStringLiteral("option takes down or up")};
+    }
+    world_.session().modifierFlagsChanged(line.words[1] == QStringLiteral("down"));
+}
+
+void Simulator::chooseCommand(const ScriptLine& line) {
+    if (line.words[1] == QStringLiteral("open")) {
+        vm().chooseItemMenuAction(ItemMenu::Action::open);
+    } else if (line.words[1] == QStringLiteral("reveal")) {
+        vm().chooseItemMenuAction(ItemMenu::Action::reveal);
+    } else {
+        throw ScriptError{QStringLiteral("choose takes open or reveal")};
+    }
 }
 
 int runSimulate(const QStringList& arguments) {
     if (wantsHelp(arguments)) {
-        return printHelp(kHelp);
+        return printHelp(helpText());
     }
     if (arguments.size() > 1) {
-        return fail(QStringLiteral("usage: tilebloomctl simulate [SCRIPT]"));
+        return fail(QString::fromLatin1(kUsage));
     }
     QFile input;
     if (arguments.isEmpty()) {
@@ -487,8 +569,8 @@ int runSimulate(const QStringList& arguments) {
 }
 
 const CommandRegistration registration({QStringLiteral("simulate"),
-                                        QStringLiteral("run the launcher's logic from a script in virtual time"), kHelp,
-                                        runSimulate});
+                                        QStringLiteral("run the launcher's logic from a script in virtual time"),
+                                        helpText(), runSimulate});
 
 }  // namespace
 }  // namespace tb::ctl

@@ -52,66 +52,30 @@ std::shared_ptr<RudidiveItemManager> makeItemManager(VirtualScheduler& scheduler
 SimulateWorld::SimulateWorld(PrintLine print)
     : settings(ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler.clock())),
       itemManager(makeItemManager(scheduler, notifications)),
-      store(itemManager),
       workspace(print),
       window(print),
       print_(std::move(print)) {}
 
-SimulateWorld::~SimulateWorld() {
-    windowController_.reset();
-    arranging_.reset();
-    controller_.reset();
-}
+SimulateWorld::~SimulateWorld() = default;
 
-void SimulateWorld::build() {
-    monitor_ = std::make_unique<ActiveApplicationMonitor>(workspace);
-    LauncherViewController::AppHooks hooks;
-    hooks.hideLauncher = [this] { windowController().hideWithAnimation(); };
-    controller_ = std::make_unique<LauncherViewController>(store, *settings, scheduler, notifications, workspace,
-                                                           swipes, view, std::move(hooks), print_);
-    view.onTransitionComplete = [this](int id) { controller_->pageTransitionDidComplete(id); };
-    arranging_ = std::make_unique<ArrangingController>(*controller_, scheduler);
-    windowController_ =
-        std::make_unique<MainWindowController>(window, *this, *settings, workspace, *monitor_, scheduler.main());
-    controller_->viewDidLoad();
-    controller_->viewDidLayout(rootSize);
-}
-
-LauncherViewController& SimulateWorld::controller() {
-    if (!controller_) {
-        build();
+LauncherSession& SimulateWorld::session() {
+    if (!session_) {
+        LauncherSession::Environment environment{scheduler, *settings, workspace, swipes, view, window, print_, {}};
+        session_ = std::make_unique<LauncherSession>(std::move(environment), itemManager, notifications);
+        view.onTransitionComplete = [this](int id) { session_->pageTransitionDidComplete(id); };
+        session_->setRootSize(rootSize);
+        session_->loadView();
+        session_->launcher().viewDidLayout(rootSize);
     }
-    return *controller_;
+    return *session_;
 }
 
-ArrangingController& SimulateWorld::arranging() {
-    if (!controller_) {
-        build();
+void SimulateWorld::resize(Size size) {
+    rootSize = size;
+    if (session_) {
+        session_->setRootSize(size);
+        session_->launcher().relayout(size);
     }
-    return *arranging_;
-}
-
-MainWindowController& SimulateWorld::windowController() {
-    if (!controller_) {
-        build();
-    }
-    return *windowController_;
-}
-
-void SimulateWorld::contentWillAppear() {
-    controller().viewWillAppear();
-}
-
-void SimulateWorld::contentDidAppear() {
-    controller().viewDidAppear();
-}
-
-void SimulateWorld::contentWillDisappear() {
-    controller().viewWillDisappear();
-}
-
-void SimulateWorld::relayoutContent() {
-    controller().relayout(rootSize);
 }
 
 }  // namespace tb::ctl

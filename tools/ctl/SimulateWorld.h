@@ -3,15 +3,11 @@
 // The objects `tilebloomctl simulate` runs: the real launcher core in virtual time, with fakes
 // for the window, the workspace and the swipe detector that print what they are asked to do.
 
-#include "app/ActiveApplicationMonitor.h"
+#include "app/LauncherSession.h"
 #include "app/LauncherWindow.h"
-#include "app/MainWindowController.h"
-#include "arranging/ArrangingController.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
 #include "config/ConfigurationManager.h"
-#include "launcher/ItemManagerLayoutStore.h"
-#include "launcher/LauncherViewController.h"
 #include "launcher/PageSwipeSource.h"
 #include "launcher/RecordingLauncherView.h"
 #include "model/RudidiveItemManager.h"
@@ -73,43 +69,33 @@ private:
     std::function<void(const SwipeSample&)> onSwipe_;
 };
 
-// The launcher as the simulator runs it. The view model and the window controller are made on
-// first use, after the setup commands.
-class SimulateWorld final : public LauncherContent {
+// The launcher as the simulator runs it. The session (and with it the view model and the
+// window logic) is made on first use, after the setup commands.
+class SimulateWorld final {
 public:
     explicit SimulateWorld(PrintLine print);
-    ~SimulateWorld() override;
+    ~SimulateWorld();
 
     VirtualScheduler scheduler;
     NotificationCenter notifications{scheduler.main()};
     std::shared_ptr<ConfigurationManager> settings;
     std::shared_ptr<RudidiveItemManager> itemManager;
-    ItemManagerLayoutStore store;
     SimulateWorkspace workspace;
     SimulateWindow window;
     SimulateSwipeSource swipes;
     RecordingLauncherView view{scheduler.main()};
     Size rootSize{1440, 900};
 
-    [[nodiscard]] bool isBuilt() const { return controller_ != nullptr; }
-    LauncherViewController& controller();
-    MainWindowController& windowController();
-    ArrangingController& arranging();
+    [[nodiscard]] bool isBuilt() const { return session_ != nullptr; }
+    LauncherSession& session();
+    LauncherViewController& controller() { return session().launcher(); }
     [[nodiscard]] double nowSeconds() const { return toSeconds(scheduler.mediaTime()); }
-
-    void contentWillAppear() override;
-    void contentDidAppear() override;
-    void contentWillDisappear() override;
-    void relayoutContent() override;
+    // The window was resized.
+    void resize(Size size);
 
 private:
-    void build();
-
     PrintLine print_;
-    std::unique_ptr<ActiveApplicationMonitor> monitor_;
-    std::unique_ptr<LauncherViewController> controller_;
-    std::unique_ptr<MainWindowController> windowController_;
-    std::unique_ptr<ArrangingController> arranging_;
+    std::unique_ptr<LauncherSession> session_;
 };
 
 }  // namespace tb::ctl

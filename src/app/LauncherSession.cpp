@@ -1,0 +1,139 @@
+#include "app/LauncherSession.h"
+
+#include "base/Scheduler.h"
+#include "launcher/ItemManagerLayoutStore.h"
+#include "launcher/LauncherView.h"
+
+namespace tb {
+
+LauncherSession::LauncherSession(Environment environment, std::shared_ptr<RudidiveItemManager> layout,
+                                 NotificationCenter& notifications)
+    : LauncherSession(std::move(environment),
+                      std::make_unique<ItemManagerLayoutStore>(std::move(layout), notifications), nullptr) {}
+
+LauncherSession::LauncherSession(Environment environment, LauncherLayoutStore& store)
+    : LauncherSession(std::move(environment), nullptr, &store) {}
+
+LauncherSession::LauncherSession(Environment environment, std::unique_ptr<LauncherLayoutStore> owned,
+                                 LauncherLayoutStore* external)
+    : ownedStore_(std::move(owned)),
+      store_(external ? *external : *ownedStore_),
+      window_(environment.window),
+      monitor_(environment.workspace),
+      launcher_(state_, store_, environment.settings, environment.scheduler, environment.workspace, environment.swipes,
+                environment.view, hooksWithHide(std::move(environment.hooks)), std::move(environment.print)),
+      arranging_(launcher_, state_, store_, environment.workspace, environment.view, environment.view, environment.view,
+                 environment.scheduler),
+      windowController_(environment.window, *this, environment.settings, environment.workspace, monitor_,
+                        environment.scheduler.main()) {}
+
+LauncherSession::~LauncherSession() = default;
+
+LauncherViewController::AppHooks LauncherSession::hooksWithHide(LauncherViewController::AppHooks hooks) {
+    if (!hooks.hideLauncher) {
+        // Called only once everything is built: a hide request comes from input or a timer.
+        hooks.hideLauncher = [this] { windowController_.hideWithAnimation(); };
+    }
+    return hooks;
+}
+
+void LauncherSession::loadView() {
+    launcher_.viewDidLoad();
+}
+
+void LauncherSession::toggleLauncher() {
+    if (window_.isVisible()) {
+        windowController_.hideWithAnimation();  // does nothing while a hide runs
+    } else {
+        windowController_.showWindow();
+    }
+}
+
+// --- raw input ---------------------------------------------------------------------------------
+
+void LauncherSession::gridPointerPressed(PointerEvent event) {
+    lastDragLocation_.reset();
+    launcher_.gridMouseDown(event.location);
+    pendingItemPress_.reset();
+    if (const auto item = launcher_.itemAtGridPoint(event.location)) {
+        pendingItemPress_ = GridPress{*item, event.location};
+    }
+}
+
+void LauncherSession::gridPointerDragged(PointerEvent event) {
+    if (state_.isDragSessionActive()) {
+        itemDragMoved(event.location);
+        return;
+    }
+    launcher_.gridMouseDragged(event.location);
+    startItemDragIfMoved(event.location);
+}
+
+void LauncherSession::startItemDragIfMoved(Point location) {
+    if (!pendingItemPress_ || distance(location, pendingItemPress_->start) <= kItemDragDistance) {
+        return;
+    }
+    const int item = pendingItemPress_->item;
+    pendingItemPress_.reset();
+    // While searching no drag starts: the press stays the grid's, and its release clicks nothing.
+    if (arranging_.canDragItems() && arranging_.pasteboardWriterForItem(item)) {
+        arranging_.draggingSessionWillBegin();
+    }
+}
+
+void LauncherSession::gridPointerReleased(PointerEvent event) {
+    pendingItemPress_.reset();
+    if (!state_.isDragSessionActive()) {
+        launcher_.gridMouseUp(event.location);
+        return;
+    }
+    itemDragDropped(event.location);
+}
+
+bool LauncherSession::itemDragMoved(Point location) {
+    lastDragLocation_ = location;
+    return arranging_.validateDrop(location);
+}
+
+bool LauncherSession::itemDragDropped(Point location) {
+    const bool accepted = arranging_.acceptDrop(location);
+    arranging_.draggingSessionEnded(location, accepted);
+    lastDragLocation_.reset();
+    return accepted;
+}
+
+void LauncherSession::itemDragEndedOutside() {
+    pendingItemPress_.reset();
+    arranging_.draggingSessionEnded(lastDragLocation_, false);
+    lastDragLocation_.reset();
+}
+
+void LauncherSession::itemDragExitedFolderGrid() {
+    arranging_.dragExitedFolderGrid();
+}
+
+void LauncherSession::backgroundPointerPressed(PointerEvent event) {
+    launcher_.rootMouseDown(event.location);
+}
+
+void LauncherSession::backgroundPointerDragged(PointerEvent event) {
+    launcher_.rootMouseDragged(event.location);
+}
+
+void LauncherSession::backgroundPointerReleased(PointerEvent event) {
+    launcher_.rootMouseUp(event.location);
+}
+
+bool LauncherSession::scrollWheel(const ScrollEvent& event) {
+    return launcher_.scrollWheel(event);
+}
+
+void LauncherSession::keyDown(const KeyEvent& event) {
+    launcher_.keyDown(event);
+}
+
+void LauncherSession::modifierFlagsChanged(bool optionHeld) {
+    launcher_.modifierFlagsChanged(optionHeld);
+}
+
+}  // namespace tb
