@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Time.h"
+#include "app/WindowAnimations.h"
 
 namespace tb {
 
@@ -15,9 +15,10 @@ public:
     // Takes the frame of the screen under the pointer, shows the window in front, makes it key
     // and activates the application.
     virtual void show() = 0;
-    // The zoom-in from 1.18 × and transparent, and the zoom-out to 1.35 × and transparent.
-    virtual void runShowAnimation(Duration duration) = 0;
-    virtual void runHideAnimation(Duration duration) = 0;
+    // The content's zoom in when shown and zoom out when hidden (WindowAnimations::kZoomIn and
+    // kZoomOut), played as given.
+    virtual void runShowAnimation(const WindowAnimations::Zoom& zoom) = 0;
+    virtual void runHideAnimation(const WindowAnimations::Zoom& zoom) = 0;
     virtual void close() = 0;
     virtual void orderOut() = 0;
     // Above the menu bar and the dock when full screen, else at the floating level.

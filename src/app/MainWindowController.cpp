@@ -36,7 +36,7 @@ void MainWindowController::showWindow() {
         content_.contentDidAppear();
     }
     // The zoom starts just after the window is in front.
-    main_.async(lifetime_.guard([this] { window_.runShowAnimation(WindowAnimations::kZoomIn.endTime()); }));
+    main_.async(lifetime_.guard([this] { window_.runShowAnimation(WindowAnimations::kZoomIn); }));
 }
 
 bool MainWindowController::hideWithAnimation() {
@@ -59,9 +59,8 @@ void MainWindowController::animatedHide() {
         finish();
         return;
     }
-    const Duration hide = WindowAnimations::kZoomOut.endTime();
-    window_.runHideAnimation(hide);
-    main_.asyncAfter(hide, lifetime_.guard(finish));
+    window_.runHideAnimation(WindowAnimations::kZoomOut);
+    main_.asyncAfter(WindowAnimations::kZoomOut.endTime(), lifetime_.guard(finish));
 }
 
 void MainWindowController::closeWindow() {
@@ -85,9 +84,8 @@ void MainWindowController::hideOnDeactivation() {
         orderOut();
         return;
     }
-    const Duration hide = WindowAnimations::kZoomOut.endTime();
-    window_.runHideAnimation(hide);
-    main_.asyncAfter(hide, lifetime_.guard(orderOut));
+    window_.runHideAnimation(WindowAnimations::kZoomOut);
+    main_.asyncAfter(WindowAnimations::kZoomOut.endTime(), lifetime_.guard(orderOut));
 }
 
 bool MainWindowController::windowShouldClose() {

@@ -3,6 +3,7 @@
 #include "arranging/InsertionIndex.h"
 #include "base/Ids.h"
 #include "launcher/FlowLayoutGeometry.h"
+#include "launcher/LauncherAnimations.h"
 #include "launcher/LauncherLayoutStore.h"
 #include "launcher/Paging.h"
 #include "model/LayoutTree.h"
@@ -10,6 +11,18 @@
 #include <algorithm>
 
 namespace tb {
+
+namespace {
+
+// Cells make room with the short move animation on pages small enough to animate smoothly.
+std::optional<Animation> itemMotionFor(int itemCount) {
+    if (itemCount > ArrangingController::kAnimatedItemLimit) {
+        return std::nullopt;
+    }
+    return LauncherAnimations::kItemMove;
+}
+
+}  // namespace
 
 using namespace arranging;
 using namespace layout;
@@ -201,12 +214,12 @@ void ArrangingController::pageScrollFired(int direction, bool allowNewPage) {
             pages.emplace_back();
             state_.setPages(std::move(pages));
             state_.setDragHoverIndex(std::nullopt);
-            vc_.startPageTransition(count, direction, kNewPageTransition);
+            vc_.startPageTransition(count, direction, LauncherAnimations::kNewPageTransitionDuration);
         }
     } else if (target >= 0 && target < count) {
         state_.setDragHoverIndex(std::nullopt);
         if (target != state_.displayedPageIndex()) {
-            vc_.startPageTransition(target, direction, kPageTransition);
+            vc_.startPageTransition(target, direction, LauncherAnimations::kPageTransitionDuration);
         }
     }
     pageScrollTimer_.cancel();
@@ -271,7 +284,7 @@ void ArrangingController::moveDraggedItemOnPage(int target) {
         items.erase(items.begin() + from);
         items.insert(items.begin() + to, std::move(moved));
         state_.setShownItems(std::move(items));
-        dragView_.moveGridItem(from, to, n <= kAnimatedItemLimit);
+        dragView_.moveGridItem(from, to, itemMotionFor(n));
         showHiddenSourceCell();
     }
 }
@@ -294,13 +307,13 @@ void ArrangingController::movePlaceholder(int target) {
         view_.reloadGrid(shownItems());
         return;
     }
-    const bool animated = static_cast<int>(items.size()) + (found.empty() ? 1 : 0) <= kAnimatedItemLimit;
+    const std::optional<Animation> motion = itemMotionFor(static_cast<int>(items.size()) + (found.empty() ? 1 : 0));
     if (found.empty()) {
         const int to = clampTo(target);
         items.insert(items.begin() + to, makePlaceholder());
         state_.setDragHoverIndex(to);
         state_.setShownItems(std::move(items));
-        dragView_.insertGridItem(to, animated);
+        dragView_.insertGridItem(to, motion);
         return;
     }
     const int at = found.front();
@@ -317,7 +330,7 @@ void ArrangingController::movePlaceholder(int target) {
     items.insert(items.begin() + to, makePlaceholder());
     state_.setDragHoverIndex(to);
     state_.setShownItems(std::move(items));
-    dragView_.moveGridItem(at, to, animated);
+    dragView_.moveGridItem(at, to, motion);
 }
 
 void ArrangingController::removePlaceholdersForPageChange() {

@@ -30,29 +30,17 @@ public:
 
     static constexpr double kEdgeScrollThreshold = 100;
     static constexpr Duration kPageScrollDelay = seconds(0.3);
-    static constexpr Duration kNewPageTransition = seconds(0.4);
-    static constexpr Duration kPageTransition = seconds(0.8);
     static constexpr double kDragUpdateInterval = 1.0 / 30;
     static constexpr double kDragUpdateIntervalFast = 1.0 / 60;
     static constexpr Duration kReorderDelay = seconds(0.1);
     static constexpr Duration kFolderReorderDelay = seconds(0.03);
     static constexpr Duration kFolderSourceReorderDelay = seconds(0.05);
-    static constexpr Duration kMoveAnimation = seconds(0.18);
     static constexpr int kAnimatedItemLimit = 59;  // more items than this update the grid directly
     static constexpr Duration kReloadAfterDrop = seconds(0.5);
     static constexpr Duration kFolderOpenDelay = seconds(0.5);
     static constexpr double kFolderHoverMoveThreshold = 10;
-    static constexpr Duration kBubbleGrow = seconds(0.5);
-    static constexpr Duration kBubbleHold = seconds(0.5);
-    static constexpr Duration kBubbleFade = seconds(0.2);
-    static constexpr Duration kBubbleCancelFade = seconds(0.1);
     static constexpr Duration kFolderExitDelay = seconds(0.5);
     static constexpr Duration kFolderHoverCooldown = seconds(0.8);
-    static constexpr Duration kChromeFade = seconds(0.3);
-    static constexpr Duration kHeaderInDelay = seconds(0.09);
-    static constexpr Duration kGridInDelay = seconds(0.12);
-    static constexpr Duration kPanelShrinkDelay = seconds(0.06);
-    static constexpr Duration kPanelShrink = seconds(0.18);
     inline static const QString kPasteboardType = QStringLiteral("com.tilebloom.item");
 
     enum class HoverReset { unspecified, stillOverTarget, hasLeft };

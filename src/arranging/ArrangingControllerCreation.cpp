@@ -1,6 +1,7 @@
 // Folder creation and spring-loaded folders: resting a dragged application on another one, or
 // on a folder, while dragging in the main grid.
 
+#include "arranging/ArrangingAnimations.h"
 #include "arranging/ArrangingController.h"
 
 #include "base/Ids.h"
@@ -12,6 +13,16 @@
 #include <cmath>
 
 namespace tb {
+
+namespace {
+
+// How long each of the bubble's phases lasts.
+constexpr Duration kBubbleGrowTime = *ArrangingAnimations::kBubbleGrow.opacity.endTime();
+constexpr Duration kBubbleHoldTime = *ArrangingAnimations::kBubbleHold.endTime();
+constexpr Duration kBubbleFadeTime = *ArrangingAnimations::kBubbleFade.endTime();
+constexpr Duration kBubbleCancelTime = *ArrangingAnimations::bubbleCancel(1).endTime();
+
+}  // namespace
 
 using namespace layout;
 
@@ -50,15 +61,14 @@ bool ArrangingController::isCreationOverlayVisible() const {
     if (!pendingFolderCreationTarget_ || !folderHoverDelaySatisfied_ || bubblePhase_ == BubblePhase::none) {
         return false;
     }
-    const double elapsed = nowSeconds() - bubbleStartTime_;
+    const Duration elapsed = seconds(nowSeconds() - bubbleStartTime_);
     double opacity = 1;
     if (bubblePhase_ == BubblePhase::growing) {
-        const double t = std::clamp(elapsed / toSeconds(kBubbleGrow), 0.0, 1.0);
-        opacity = 1 - (1 - t) * (1 - t);  // ease-out
+        opacity = ArrangingAnimations::kBubbleGrow.opacity.valueAt(elapsed);
     } else if (bubblePhase_ == BubblePhase::fading) {
-        opacity = 1 - std::clamp(elapsed / toSeconds(kBubbleFade), 0.0, 1.0);
+        opacity = ArrangingAnimations::kBubbleFade.valueAt(elapsed);
     }
-    return opacity > 0.05;
+    return opacity > ArrangingAnimations::kBubbleVisibleOpacity;
 }
 
 bool ArrangingController::dropHitsCreationTarget(Point location) const {
@@ -162,25 +172,26 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
     bubbleStartTime_ = nowSeconds();
     pendingFolderCreationTargetFrame_ = frameOfItem(index);
     folderHoverDelaySatisfied_ = true;
-    dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrow);
-    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrow, lifetime_.guard([this, target, dragged] {
+    dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrowTime);
+    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrowTime, lifetime_.guard([this, target, dragged] {
         bubblePhase_ = BubblePhase::holding;
         bubbleStartTime_ = nowSeconds();
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHold);
-        folderCreationWork_.schedule(scheduler_.main(), kBubbleHold, lifetime_.guard([this, target, dragged] {
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHoldTime);
+        folderCreationWork_.schedule(scheduler_.main(), kBubbleHoldTime, lifetime_.guard([this, target, dragged] {
             bubblePhase_ = BubblePhase::fading;
             bubbleStartTime_ = nowSeconds();
-            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFade);
+            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFadeTime);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
-            scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged, session = dragSession_] {
-                if (bubblePhase_ == BubblePhase::fading) {
-                    bubblePhase_ = BubblePhase::none;
-                }
-                if (session == dragSession_ && !suppressFolderOpenAfterCreation_) {
-                    createFolderAndContinueDrag(target, dragged);
-                }
-            }));
+            scheduler_.main().asyncAfter(kBubbleFadeTime,
+                                         lifetime_.guard([this, target, dragged, session = dragSession_] {
+                                             if (bubblePhase_ == BubblePhase::fading) {
+                                                 bubblePhase_ = BubblePhase::none;
+                                             }
+                                             if (session == dragSession_ && !suppressFolderOpenAfterCreation_) {
+                                                 createFolderAndContinueDrag(target, dragged);
+                                             }
+                                         }));
         }));
     }));
 }
@@ -188,7 +199,7 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
 void ArrangingController::cancelFolderCreationAnimation() {
     folderCreationWork_.cancel();
     if (bubblePhase_ != BubblePhase::none) {
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelFade);
+        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelTime);
     }
     bubblePhase_ = BubblePhase::none;
     pendingFolderCreationTarget_.reset();

@@ -1,6 +1,7 @@
 // The open folder: opening and closing it with its panel steps, writing its pages back to the
 // layout, renaming it, and leaving it during a drag.
 
+#include "arranging/ArrangingAnimations.h"
 #include "arranging/ArrangingController.h"
 
 #include "base/Ids.h"
@@ -12,6 +13,13 @@
 #include <algorithm>
 
 namespace tb {
+
+namespace {
+
+// The panel is hidden when its shrink and fade end; the figures do not depend on where it goes.
+const Duration kPanelDismissTime = *ArrangingAnimations::panelDismiss(std::nullopt, Rect{}).opacity.endTime();
+
+}  // namespace
 
 using namespace layout;
 
@@ -32,12 +40,12 @@ std::optional<Rect> ArrangingController::folderIconRect(const QString& folderId)
 void ArrangingController::presentPanel(std::optional<Rect> source) {
     const int token = ++animationToken_;
     panelView_.showFolderPanelStep(FolderPanelView::Step::present, source);
-    scheduler_.main().asyncAfter(kHeaderInDelay, lifetime_.guard([this, token] {
+    scheduler_.main().asyncAfter(ArrangingAnimations::kHeaderIn.opacity.delay, lifetime_.guard([this, token] {
         if (token == animationToken_ && isFolderShown()) {
             panelView_.showFolderPanelStep(FolderPanelView::Step::headerIn, std::nullopt);
         }
     }));
-    scheduler_.main().asyncAfter(kGridInDelay, lifetime_.guard([this, token] {
+    scheduler_.main().asyncAfter(ArrangingAnimations::kGridIn.delay, lifetime_.guard([this, token] {
         if (token == animationToken_) {
             panelView_.showFolderPanelStep(FolderPanelView::Step::gridIn, std::nullopt);
         }
@@ -47,16 +55,15 @@ void ArrangingController::presentPanel(std::optional<Rect> source) {
 void ArrangingController::dismissPanel(std::optional<Rect> target, std::function<void()> completion) {
     const int token = ++animationToken_;
     panelView_.showFolderPanelStep(FolderPanelView::Step::dismiss, target);
-    scheduler_.main().asyncAfter(kPanelShrinkDelay + kPanelShrink,
-                                 lifetime_.guard([this, token, completion = std::move(completion)] {
-                                     if (token != animationToken_) {
-                                         return;
-                                     }
-                                     panelView_.showFolderPanelStep(FolderPanelView::Step::hidden, std::nullopt);
-                                     if (completion) {
-                                         completion();
-                                     }
-                                 }));
+    scheduler_.main().asyncAfter(kPanelDismissTime, lifetime_.guard([this, token, completion = std::move(completion)] {
+        if (token != animationToken_) {
+            return;
+        }
+        panelView_.showFolderPanelStep(FolderPanelView::Step::hidden, std::nullopt);
+        if (completion) {
+            completion();
+        }
+    }));
 }
 
 // --- open and close ----------------------------------------------------------------------------

@@ -77,6 +77,8 @@ struct LauncherAnimations {
         };
         return {swing(0.02), swing(0.7)};
     }
+    // The wiggle of the cell at `index` in its grid.
+    [[nodiscard]] static constexpr Wiggle wiggleForCell(int index) { return wiggle(index % 2 != 0); }
 };
 
 }  // namespace tb

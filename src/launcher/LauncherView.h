@@ -24,6 +24,7 @@ public:
     // The search field's text, when the view model changes it.
     virtual void showSearchText(const QString& text) = 0;
     virtual void showSearchFieldFocused(bool focused) = 0;
+    // Edit mode: every cell wiggles with LauncherAnimations::wiggleForCell(its index), or rests.
     virtual void showEditMode(bool wiggling) = 0;
     virtual void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) = 0;
     virtual void showItemMenu(const ItemMenu& menu) = 0;
@@ -36,16 +37,19 @@ class ItemDragView {
 public:
     virtual ~ItemDragView() = default;
 
-    // The shown grid's data already changed when these are called; `animated` asks for the
-    // short move animation (pages of fewer than 60 items).
-    virtual void moveGridItem(int from, int to, bool animated) = 0;
-    virtual void insertGridItem(int at, bool animated) = 0;
+    // The shown grid's data already changed when these are called. The cells move with
+    // `motion` (LauncherAnimations::kItemMove, pages of fewer than 60 items), or at once
+    // without one.
+    virtual void moveGridItem(int from, int to, const std::optional<Animation>& motion) = 0;
+    virtual void insertGridItem(int at, const std::optional<Animation>& motion) = 0;
     // The image under the pointer for the dragged item, or none when the drag is over.
     virtual void showDragImage(const std::optional<RudidiveItem>& item) = 0;
     // The shown grid's cell drawn with the hidden look (the dragged item on its source page).
     virtual void showHiddenCell(std::optional<int> index) = 0;
 
-    // The folder-creation bubble over a cell of the shown grid.
+    // The folder-creation bubble over a cell of the shown grid: each phase plays its entry of
+    // ArrangingAnimations (kBubbleGrow, kBubbleHold, kBubbleFade, bubbleCancel from the opacity
+    // it has), which lasts `duration`.
     enum class BubblePhase { grow, hold, fade, cancel };
     virtual void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) = 0;
 };
@@ -56,7 +60,10 @@ public:
     virtual ~FolderPanelView() = default;
 
     // Each step of the panel's present and dismiss animations, with the rectangle it grows from
-    // or shrinks into (window coordinates) where there is one.
+    // or shrinks into (window coordinates) where there is one. A step comes when its animation
+    // starts, so the view plays ArrangingAnimations' entry for it (present: panelPresent;
+    // headerIn: kHeaderIn; gridIn: kGridIn; dismiss: kGridOut, kHeaderOut and panelDismiss)
+    // without waiting out the entry's own delay a second time; hidden: the panel is gone.
     enum class Step { present, headerIn, gridIn, dismiss, hidden };
     virtual void showFolderPanelStep(Step step, std::optional<Rect> rect) = 0;
     // The folder's title as the panel's editable label shows it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Time.h"
+#include "base/Animation.h"
 
 namespace tb {
 
@@ -15,13 +15,16 @@ public:
     virtual void setMovedViewOffset(double x) = 0;
     // Puts the moved view back in place, without animation.
     virtual void resetMovedView() = 0;
-    // Animates the moved view from where it is on screen back into place.
-    virtual void springBackMovedView(Duration duration) = 0;
+    // Animates the moved view back into place with `motion` (LauncherAnimations::springBack from
+    // where it is on screen).
+    virtual void springBackMovedView(const Animation& motion) = 0;
     // Where the moved view is on screen, running animations included.
     [[nodiscard]] virtual double movedViewPresentationOffset() const = 0;
     // Slides the outgoing page out and the displayed page in from `direction` (+1: from the
     // right), starting at the live offset. Returns false when the page was shown without
-    // animation; otherwise the view reports the end with `pageTransitionDidComplete(id)`.
+    // animation; otherwise the view reports the end with `pageTransitionDidComplete(id)`. The
+    // view plays LauncherAnimations::pageTransition for its width and pixel scale and this
+    // duration.
     virtual bool runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) = 0;
 };
 

@@ -110,7 +110,7 @@ void PageTransitionController::springBack(double magnitude) {
         return;
     }
     if (std::min(kBetweenPagesFactor * magnitude, host_.pageGestureThreshold()) > 0) {
-        view_.springBackMovedView(LauncherAnimations::kSpringBackDuration);
+        view_.springBackMovedView(LauncherAnimations::springBack(view_.movedViewPresentationOffset()));
     } else {
         view_.resetMovedView();
     }

@@ -44,16 +44,16 @@ void RecordingLauncherView::showFolder(const std::optional<RudidiveItem>& shown)
     folder = shown;
 }
 
-void RecordingLauncherView::moveGridItem(int from, int to, bool animated) {
+void RecordingLauncherView::moveGridItem(int from, int to, const std::optional<Animation>& motion) {
     ++gridMoves;
-    animatedGridUpdates += animated ? 1 : 0;
+    animatedGridUpdates += motion ? 1 : 0;
     Q_UNUSED(from);
     Q_UNUSED(to);
 }
 
-void RecordingLauncherView::insertGridItem(int at, bool animated) {
+void RecordingLauncherView::insertGridItem(int at, const std::optional<Animation>& motion) {
     ++gridMoves;
-    animatedGridUpdates += animated ? 1 : 0;
+    animatedGridUpdates += motion ? 1 : 0;
     Q_UNUSED(at);
 }
 
@@ -93,7 +93,8 @@ void RecordingLauncherView::resetMovedView() {
     presentation = 0;
 }
 
-void RecordingLauncherView::springBackMovedView(Duration duration) {
+void RecordingLauncherView::springBackMovedView(const Animation& motion) {
+    const Duration duration = *motion.endTime();
     offset = 0;
     log << QStringLiteral("spring back %1 s").arg(toSeconds(duration), 0, 'f', 2);
     const int generation = ++springBackGeneration_;

@@ -55,8 +55,8 @@ public:
     void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) override;
     void showItemMenu(const ItemMenu& menu) override;
     void showFolder(const std::optional<RudidiveItem>& shown) override;
-    void moveGridItem(int from, int to, bool animated) override;
-    void insertGridItem(int at, bool animated) override;
+    void moveGridItem(int from, int to, const std::optional<Animation>& motion) override;
+    void insertGridItem(int at, const std::optional<Animation>& motion) override;
     void showDragImage(const std::optional<RudidiveItem>& item) override;
     void showHiddenCell(std::optional<int> index) override { hiddenCell = index; }
     void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) override;
@@ -65,7 +65,7 @@ public:
 
     void setMovedViewOffset(double x) override;
     void resetMovedView() override;
-    void springBackMovedView(Duration duration) override;
+    void springBackMovedView(const Animation& motion) override;
     [[nodiscard]] double movedViewPresentationOffset() const override { return presentation; }
     bool runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) override;
 

@@ -19,11 +19,11 @@ public:
     bool isVisible() const override { return visible; }
     bool hasContentView() const override { return true; }
     void show() override { visible = true; }
-    void runShowAnimation(Duration duration) override {
-        log << QStringLiteral("zoom in %1 s").arg(toSeconds(duration));
+    void runShowAnimation(const WindowAnimations::Zoom& zoom) override {
+        log << QStringLiteral("zoom in %1 s").arg(toSeconds(zoom.endTime()));
     }
-    void runHideAnimation(Duration duration) override {
-        log << QStringLiteral("zoom out %1 s").arg(toSeconds(duration));
+    void runHideAnimation(const WindowAnimations::Zoom& zoom) override {
+        log << QStringLiteral("zoom out %1 s").arg(toSeconds(zoom.endTime()));
     }
     void close() override {
         visible = false;

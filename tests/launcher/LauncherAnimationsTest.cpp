@@ -40,8 +40,10 @@ TEST(LauncherAnimationsTest, PageTransitionsSlideOnePageWidthFromTheLiveOffsetOn
 }
 
 TEST(LauncherAnimationsTest, NeighboursWiggleInOppositeDirectionsForEver) {
-    const auto even = LauncherAnimations::wiggle(false);
-    const auto odd = LauncherAnimations::wiggle(true);
+    // Cells 4 and 5 stand side by side in any grid row of even width, 5 and 6 in one of odd width.
+    const auto even = LauncherAnimations::wiggleForCell(4);
+    const auto odd = LauncherAnimations::wiggleForCell(5);
+    EXPECT_EQ(LauncherAnimations::wiggleForCell(6).rotation, even.rotation);
     EXPECT_DOUBLE_EQ(odd.rotation.valueAt(Duration::zero()), 0.02);
     EXPECT_DOUBLE_EQ(even.rotation.valueAt(Duration::zero()), -0.02);
     EXPECT_DOUBLE_EQ(odd.offsetX.valueAt(Duration::zero()), 0.7);

@@ -84,8 +84,8 @@ public:
     bool isVisible() const override { return visible; }
     bool hasContentView() const override { return true; }
     void show() override { visible = true; }
-    void runShowAnimation(Duration) override {}
-    void runHideAnimation(Duration) override {}
+    void runShowAnimation(const WindowAnimations::Zoom&) override {}
+    void runHideAnimation(const WindowAnimations::Zoom&) override {}
     void close() override { visible = false; }
     void orderOut() override { visible = false; }
     void setFullScreenLevel(bool) override {}

@@ -46,8 +46,8 @@ public:
     bool isVisible() const override { return visible_; }
     bool hasContentView() const override { return true; }
     void show() override { visible_ = true; }
-    void runShowAnimation(Duration) override {}
-    void runHideAnimation(Duration) override { print_(QStringLiteral("hide")); }
+    void runShowAnimation(const WindowAnimations::Zoom&) override {}
+    void runHideAnimation(const WindowAnimations::Zoom&) override { print_(QStringLiteral("hide")); }
     void close() override;
     void orderOut() override { visible_ = false; }
     void setFullScreenLevel(bool) override {}
