@@ -20,8 +20,11 @@ LauncherSession::LauncherSession(Environment environment, std::unique_ptr<Launch
       store_(external ? *external : *ownedStore_),
       window_(environment.window),
       monitor_(environment.workspace),
+      // Called only once everything is built: an item is opened from input.
+      actions_(environment.workspace, environment.scheduler.main(), environment.print,
+               [this] { launcher_.hideLauncher(); }),
       launcher_(state_, store_, environment.settings, environment.scheduler, environment.workspace, environment.swipes,
-                environment.view, hooksWithHide(std::move(environment.hooks)), std::move(environment.print)),
+                environment.view, hooksWithHide(std::move(environment.hooks)), actions_, std::move(environment.print)),
       arranging_(launcher_, state_, store_, environment.workspace, environment.view, environment.view, environment.view,
                  environment.scheduler),
       windowController_(environment.window, *this, environment.settings, environment.workspace, monitor_,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/ActiveApplicationMonitor.h"
-#include "config/LauncherCommands.h"
 #include "app/LauncherWindow.h"
 #include "app/MainWindowController.h"
 #include "arranging/ArrangingController.h"
+#include "config/LauncherCommands.h"
 #include "launcher/LauncherState.h"
 #include "launcher/LauncherViewController.h"
 
@@ -28,8 +28,8 @@ struct PointerEvent {
     double timestamp = 0;  // seconds of media time
 };
 
-// The launcher assembled: the layout-store binding, the one LauncherState, the launcher's view
-// model with its item actions, the rearranging logic and the window logic, wired to each other
+// The launcher assembled: the layout-store binding, the one LauncherState, the item actions, the
+// launcher's view model, the rearranging logic and the window logic, wired to each other
 // once. The window (or the simulator, or a test) builds this and forwards raw input; every
 // decision, including when a press on an item becomes an item drag, is made here and below.
 // Main thread only.
@@ -126,6 +126,7 @@ private:
     LauncherWindow& window_;
     LauncherState state_;
     ActiveApplicationMonitor monitor_;
+    ItemActions actions_;
     LauncherViewController launcher_;
     ArrangingController arranging_;
     MainWindowController windowController_;

@@ -17,7 +17,7 @@ using namespace layout;
 LauncherViewController::LauncherViewController(LauncherState& state, LauncherLayoutStore& store,
                                                ConfigurationManager& settings, Scheduler& scheduler,
                                                Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
-                                               AppHooks hooks, ItemActions::Print print)
+                                               AppHooks hooks, ItemActions& actions, ItemActions::Print print)
     : state_(state),
       store_(store),
       settings_(settings),
@@ -27,7 +27,7 @@ LauncherViewController::LauncherViewController(LauncherState& state, LauncherLay
       view_(view),
       hooks_(std::move(hooks)),
       print_(std::move(print)),
-      actions_(workspace, scheduler.main(), print_, [this] { hideLauncher(); }),
+      actions_(actions),
       transitions_(*this, view, scheduler.main()),
       gridPresses_(*this, scheduler.main()),
       backgroundPresses_(*this) {}

@@ -74,7 +74,7 @@ public:
 
     LauncherViewController(LauncherState& state, LauncherLayoutStore& store, ConfigurationManager& settings,
                            Scheduler& scheduler, Workspace& workspace, PageSwipeSource& swipeSource, LauncherView& view,
-                           AppHooks hooks, ItemActions::Print print);
+                           AppHooks hooks, ItemActions& actions, ItemActions::Print print);
     ~LauncherViewController() override;
     LauncherViewController(const LauncherViewController&) = delete;
     LauncherViewController& operator=(const LauncherViewController&) = delete;
@@ -220,7 +220,7 @@ private:
     LauncherView& view_;
     AppHooks hooks_;
     ItemActions::Print print_;
-    ItemActions actions_;
+    ItemActions& actions_;
     PageTransitionController transitions_;
     GridPressInterpreter gridPresses_;
     BackgroundPressInterpreter backgroundPresses_;
