@@ -461,4 +461,24 @@ void LauncherViewController::handleLayoutReset() {
     reloadGridKeepingSelection(selectedId);
 }
 
+// --- folders: opening and closing them belongs to the rearranging logic ---------------------------
+
+void LauncherViewController::openFolder(const RudidiveItem& folder) {
+    if (arranging_) {
+        arranging_->openFolder(folder);
+    }
+}
+
+void LauncherViewController::closeFolder() {
+    if (arranging_) {
+        arranging_->closeFolder();
+    }
+}
+
+void LauncherViewController::refreshOpenFolder() {
+    if (arranging_) {
+        arranging_->refreshOpenFolder();
+    }
+}
+
 }  // namespace tb

@@ -38,8 +38,8 @@ class Workspace;
 // The view draws what it is told (LauncherView) and feeds input back. Main thread only.
 class LauncherViewController : private PageTransitionHost, private GridPressDelegate, private BackgroundPressDelegate {
 public:
-    // The rearranging logic (item drags, folder creation, the open folder) when one is attached;
-    // without it folders open and close with the minimal behaviour of this class.
+    // The rearranging logic (item drags, folder creation, the open folder), attached by the
+    // assembly for the launcher's whole life.
     class Arranging {
     public:
         virtual ~Arranging() = default;
@@ -208,8 +208,6 @@ private:
     void handleRootPagesDidChange();
     void handleLayoutReset();
     void refreshOpenFolder();
-    void openFolderMinimal(const RudidiveItem& folder);
-    void closeFolderMinimal();
 
     LauncherState& state_;
     LauncherLayoutStore& store_;
