@@ -387,7 +387,7 @@ void Simulator::run(int lineNumber, const QString& line) {
     const QString& name = words.first();
     const auto command =
         std::find_if(std::begin(kCommands), std::end(kCommands),
-                     [&name](const SimulateCommandSpec& spec) { return name == QLatin1String(spec.name); });
+                     [&name](const SimulateCommandSpec& command) { return name == QLatin1String(command.name); });
     if (command == std::end(kCommands)) {
         throw ScriptError{QStringLiteral("unknown command \"%1\"").arg(name)};
     }
