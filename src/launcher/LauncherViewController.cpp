@@ -274,8 +274,19 @@ void LauncherViewController::applySearch(const QString& text) {
 }
 
 void LauncherViewController::searchFieldTextChanged(const QString& text) {
+    if (text != state_.searchText()) {
+        endItemDragBeforeSearch();
+    }
     state_.setSearchText(text);
     scheduleSearch(text);
+}
+
+void LauncherViewController::endItemDragBeforeSearch() {
+    // A drag and a search never run at once: the drag's restore would otherwise store the
+    // results as a page. The drag ends as if released outside, before the text changes.
+    if (arranging_ && state_.drag()) {
+        arranging_->cancelItemDrag();
+    }
 }
 
 // --- page changes ----------------------------------------------------------------------------

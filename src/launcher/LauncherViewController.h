@@ -50,6 +50,8 @@ public:
         virtual void removePlaceholdersForPageChange() = 0;
         // The main grid's pages were rebuilt from the layout store (a drag may be in progress).
         virtual void rootPagesReloaded() = 0;
+        // Ends an item drag that is still carried as if it were released outside the window.
+        virtual void cancelItemDrag() = 0;
     };
 
     using Pages = layout::Pages;
@@ -201,6 +203,7 @@ private:
     void keyDownInGrid(const KeyEvent& event);
     void keyDownInSearchField(const KeyEvent& event);
     void typeIntoSearchField(const QString& characters);
+    void endItemDragBeforeSearch();
     void moveSelection(keyboard::Direction direction);
     void changePageFromKeyboard(int delta, bool selectFirst);
     void selectLater(std::function<std::optional<int>()> choose);
