@@ -98,6 +98,17 @@ std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
     if (isSearchBlocking() || index < 0 || index >= static_cast<int>(shownItems().size())) {
         return std::nullopt;
     }
+    if (drag()) {
+        // An item still carried is never dropped on the floor: it ends as a cancelled drag
+        // first, which may change the shown grid (closing the folder it was carried into).
+        const QString pressedId = shownItems()[static_cast<std::size_t>(index)].id();
+        cancelItemDrag();
+        const auto found = indexOfId(shownItems(), pressedId);
+        if (!found || isSearchBlocking()) {
+            return std::nullopt;
+        }
+        index = *found;
+    }
     vc_.cancelPendingFolderOpen();
     ItemDrag started{shownItems()[static_cast<std::size_t>(index)], index, {}, std::nullopt, false};
     started.source.page = state_.pageIndex();
