@@ -122,6 +122,8 @@ std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
 void ArrangingController::draggingSessionWillBegin() {
     state_.setDragPhase(DragSessionPhase::moving);
     ++dragSession_;
+    // The last drop's redisplay would put back the order this drag is about to change.
+    reloadAfterDrop_.cancel();
     vc_.gridDragSessionStarted();
     if (drag()) {
         const int start = drag()->startIndex;
