@@ -87,6 +87,7 @@ public:
     void removePlaceholdersForPageChange() override;
     void rootPagesReloaded() override;
     void cancelItemDrag() override;
+    void openFolderRecut() override;
     void commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages);
     void writeFolderPages(const QString& folderId, const Pages& pages);
     void renameFolder(const QString& folderId, const QString& title);

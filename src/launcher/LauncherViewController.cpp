@@ -207,6 +207,9 @@ void LauncherViewController::relayoutAndReload() {
         state_.showDisplayedPage();
         state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
         updatePageControl();
+        if (arranging_) {
+            arranging_->openFolderRecut();
+        }
     }
     applyGridLayout();
     reloadShownGrid();

@@ -52,6 +52,8 @@ public:
         virtual void rootPagesReloaded() = 0;
         // Ends an item drag that is still carried as if it were released outside the window.
         virtual void cancelItemDrag() = 0;
+        // The open folder's pages were cut again for a new grid; the layout is to store them.
+        virtual void openFolderRecut() = 0;
     };
 
     using Pages = layout::Pages;

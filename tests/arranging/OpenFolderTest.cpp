@@ -252,3 +252,37 @@ TEST(OpenFolder, ADragBegunWhileAnItemIsCarriedEndsTheCarriedOneAsCancelled) {
 
 }  // namespace
 }  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// Cutting an open folder's pages again for a new window size or grid setting writes them to the
+// layout at once, keeping the items in order and the first page's id.
+TEST(OpenFolder, AnOpenFolderCutAgainIsStoredAsShown) {
+    ArrangingTestWorld world({page(QStringLiteral("p0"),
+                                   {folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 40))})});
+    auto& vm = world.start();
+    vm.activateItem(0, true);
+    const auto storedPageSizes = [&world] {
+        std::vector<std::size_t> sizes;
+        for (const auto& folderPage : storedFolder(world)->children()) {
+            sizes.push_back(folderPage.children().size());
+        }
+        return sizes;
+    };
+    ASSERT_EQ(vm.pages()[0].size(), 36u);
+    vm.relayout({1000, 700});  // 10 × 3
+    EXPECT_EQ(storedPageSizes(), (std::vector<std::size_t>{30, 10}));
+    EXPECT_EQ(storedFolder(world)->children().front().id(), QStringLiteral("f-p"));
+    world.settings->rows.set(9);  // 17 × 5
+    world.settings->columns.set(9);
+    EXPECT_EQ(storedPageSizes(), (std::vector<std::size_t>{40}));
+    QStringList stored;
+    for (const auto& folderPage : storedFolder(world)->children()) {
+        stored << ids(folderPage.children());
+    }
+    EXPECT_EQ(stored, ids(apps(QStringLiteral("x"), 40)));
+}
+
+}  // namespace
+}  // namespace tb::test
