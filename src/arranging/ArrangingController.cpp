@@ -39,7 +39,7 @@ bool ArrangingController::isFolderShown() const {
 }
 
 bool ArrangingController::isSearchBlocking() const {
-    return !isFolderShown() && state_.isSearching();
+    return !isFolderShown() && state_.isSearchShown();
 }
 
 bool ArrangingController::isDragOnSourcePage() const {
@@ -91,7 +91,7 @@ void ArrangingController::showHiddenSourceCell() {
 // --- drag source -------------------------------------------------------------------------------
 
 bool ArrangingController::canDragItems() const {
-    return isFolderShown() || !state_.isSearching();
+    return !isSearchBlocking();
 }
 
 std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
@@ -345,7 +345,7 @@ void ArrangingController::removePlaceholdersForPageChange() {
     view_.reloadGrid(shownItems());
 }
 
-void ArrangingController::rootPagesReloaded() {
+void ArrangingController::shownPageReloaded() {
     // The shown page came back in the stored order, without a placeholder: the next drag
     // update puts the dragged item (or its placeholder) under the pointer again.
     state_.setDragHoverIndex(std::nullopt);

@@ -85,7 +85,7 @@ public:
     void closeFolder() override;
     void refreshOpenFolder() override;
     void removePlaceholdersForPageChange() override;
-    void rootPagesReloaded() override;
+    void shownPageReloaded() override;
     void cancelItemDrag() override;
     void openFolderRecut() override;
     void commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages);

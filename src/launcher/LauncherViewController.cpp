@@ -229,6 +229,9 @@ void LauncherViewController::reloadShownGrid() {
     state_.showDisplayedPage();
     state_.setSelectedIndex(std::nullopt);
     view_.reloadGrid(state_.shownItems());
+    if (arranging_) {
+        arranging_->shownPageReloaded();
+    }
 }
 
 void LauncherViewController::selectLater(std::function<std::optional<int>()> choose) {
@@ -462,9 +465,6 @@ void LauncherViewController::handleRootPagesDidChange() {
             refreshOpenFolder();
         } else {
             reloadPages(state_.rootPageIndex(), false);
-            if (arranging_) {
-                arranging_->rootPagesReloaded();
-            }
         }
     }));
 }

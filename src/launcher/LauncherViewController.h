@@ -48,8 +48,9 @@ public:
         virtual void refreshOpenFolder() = 0;
         // The displayed page is about to change: an item drag's placeholder goes.
         virtual void removePlaceholdersForPageChange() = 0;
-        // The main grid's pages were rebuilt from the layout store (a drag may be in progress).
-        virtual void rootPagesReloaded() = 0;
+        // The shown page was drawn again from the pages, in their order and without a placeholder
+        // (a drag may be in progress).
+        virtual void shownPageReloaded() = 0;
         // Ends an item drag that is still carried as if it were released outside the window.
         virtual void cancelItemDrag() = 0;
         // The open folder's pages were cut again for a new grid; the layout is to store them.
