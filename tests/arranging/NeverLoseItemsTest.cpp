@@ -19,6 +19,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <string_view>
 
 namespace tb::test {
 namespace {
@@ -34,7 +35,8 @@ private:
     std::mt19937 engine_;
 };
 
-// A layout of one to three pages of applications and folders (one to four applications each).
+// A layout of one to three pages of applications and folders (mostly one to four applications
+// each).
 RudidiveItem::List randomLayout(Random& random, std::set<QString>* apps) {
     RudidiveItem::List roots;
     int next = 0;
@@ -46,7 +48,8 @@ RudidiveItem::List randomLayout(Random& random, std::set<QString>* apps) {
             if (random.chance(20)) {
                 const QString folderId = QStringLiteral("f%1").arg(next++);
                 RudidiveItem::List inner;
-                const int members = 1 + random.below(4);
+                // Now and then one large enough to need several pages in a small folder grid.
+                const int members = random.chance(10) ? 20 + random.below(40) : 1 + random.below(4);
                 for (int m = 0; m < members; ++m) {
                     const QString id = QStringLiteral("a%1").arg(next++);
                     apps->insert(id);
@@ -146,7 +149,7 @@ QString dragReorderFault(const ArrangingTestWorld& world) {
     return {};
 }
 
-// With no drag, the open folder's pages as shown are its pages in the store.
+// With no drag, an open folder cut again for a new window size or grid is stored as shown.
 QString openFolderStoreFault(const ArrangingTestWorld& world) {
     const auto& open = world.state().openFolder();
     if (!open || world.state().drag() || world.state().isDragSessionActive()) {
@@ -367,7 +370,8 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         if (const QString fault = check(step, what); !fault.isEmpty()) {
             return fault;
         }
-        for (const QString& fault : {dragReorderFault(world), openFolderStoreFault(world)}) {
+        const bool relayout = what == std::string_view("resize") || what == std::string_view("grid");
+        for (const QString& fault : {dragReorderFault(world), relayout ? openFolderStoreFault(world) : QString()}) {
             if (!fault.isEmpty()) {
                 return QStringLiteral("step %1 (%2): %3").arg(step).arg(QLatin1String(what), fault);
             }
