@@ -63,7 +63,7 @@ Rect ArrangingController::frameOfItem(int index) const {
     return FlowLayoutGeometry(vc_.flowLayout(), gridWidth()).frameOfItem(index);
 }
 
-int ArrangingController::insertionIndex(Point location) const {
+std::optional<int> ArrangingController::insertionIndex(Point location) const {
     InsertionQuery query;
     query.layout = vc_.flowLayout();
     query.boundsWidth = gridWidth();
@@ -159,8 +159,7 @@ bool ArrangingController::validateDrop(Point location) {
     }
     checkEdge(location.x);
     // Where the item would move; none while the pointer rests on another item (the folder zone).
-    const int insertion = insertionIndex(location);
-    std::optional<int> target = insertion >= 0 ? std::optional<int>(insertion) : std::nullopt;
+    std::optional<int> target = insertionIndex(location);
     if (under) {
         const RudidiveItem& item = shownItems()[static_cast<std::size_t>(*under)];
         if (!isPlaceholder(item) && item.id() != drag()->item.id()) {
@@ -356,9 +355,8 @@ void ArrangingController::shownPageReloaded() {
 
 int ArrangingController::dropIndex(Point location) const {
     const int n = static_cast<int>(shownItems().size());
-    const int c = insertionIndex(location);
-    if (c >= 0) {
-        return std::min(n, c);
+    if (const auto insertion = insertionIndex(location)) {
+        return std::min(n, *insertion);
     }
     if (isFolderShown()) {
         if (const auto under = itemUnder(location)) {

@@ -104,7 +104,7 @@ public:
     [[nodiscard]] bool justExitedFolder() const { return justExitedFolder_; }
     [[nodiscard]] bool isFolderExitPending() const { return folderExitTimer_.isPending(); }
     [[nodiscard]] int folderPresentationToken() const { return folderPresentationToken_; }
-    [[nodiscard]] int insertionIndex(Point location) const;
+    [[nodiscard]] std::optional<int> insertionIndex(Point location) const;
 
 private:
     // drag and drop
@@ -190,7 +190,7 @@ private:
     bool folderHoverDelaySatisfied_ = false;
     bool justExitedFolder_ = false;
     BubblePhase bubblePhase_ = BubblePhase::none;
-    int bubbleCell_ = -1;
+    std::optional<int> bubbleCell_;  // the cell the creation bubble is drawn on, while it shows
     double bubbleStartTime_ = 0;
     PendingWork folderCreationWork_;
     std::optional<RudidiveItem> pendingFolderCreationTarget_;

@@ -163,14 +163,14 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
     pendingFolderCreationTargetFrame_ = frameOfItem(index);
     folderHoverDelaySatisfied_ = true;
     dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrow);
-    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrow, lifetime_.guard([this, target, dragged] {
+    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrow, lifetime_.guard([this, target, dragged, index] {
         bubblePhase_ = BubblePhase::holding;
         bubbleStartTime_ = nowSeconds();
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHold);
-        folderCreationWork_.schedule(scheduler_.main(), kBubbleHold, lifetime_.guard([this, target, dragged] {
+        dragView_.showCreationBubble(index, ItemDragView::BubblePhase::hold, kBubbleHold);
+        folderCreationWork_.schedule(scheduler_.main(), kBubbleHold, lifetime_.guard([this, target, dragged, index] {
             bubblePhase_ = BubblePhase::fading;
             bubbleStartTime_ = nowSeconds();
-            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFade);
+            dragView_.showCreationBubble(index, ItemDragView::BubblePhase::fade, kBubbleFade);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
             scheduler_.main().asyncAfter(kBubbleFade, lifetime_.guard([this, target, dragged, session = dragSession_] {
@@ -187,10 +187,11 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
 
 void ArrangingController::cancelFolderCreationAnimation() {
     folderCreationWork_.cancel();
-    if (bubblePhase_ != BubblePhase::none) {
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelFade);
+    if (bubblePhase_ != BubblePhase::none && bubbleCell_) {
+        dragView_.showCreationBubble(*bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelFade);
     }
     bubblePhase_ = BubblePhase::none;
+    bubbleCell_.reset();
     pendingFolderCreationTarget_.reset();
     pendingFolderCreationTargetFrame_.reset();
     folderHoverDelaySatisfied_ = false;
