@@ -52,7 +52,7 @@ bool ArrangingController::isFolderShown() const {
 }
 
 bool ArrangingController::isSearchBlocking() const {
-    return !isFolderShown() && state_.isSearching();
+    return !isFolderShown() && state_.isSearchShown();
 }
 
 bool ArrangingController::isDragOnSourcePage() const {
@@ -76,7 +76,7 @@ Rect ArrangingController::frameOfItem(int index) const {
     return FlowLayoutGeometry(vc_.flowLayout(), gridWidth()).frameOfItem(index);
 }
 
-int ArrangingController::insertionIndex(Point location) const {
+std::optional<int> ArrangingController::insertionIndex(Point location) const {
     InsertionQuery query;
     query.layout = vc_.flowLayout();
     query.boundsWidth = gridWidth();
@@ -104,12 +104,23 @@ void ArrangingController::showHiddenSourceCell() {
 // --- drag source -------------------------------------------------------------------------------
 
 bool ArrangingController::canDragItems() const {
-    return isFolderShown() || !state_.isSearching();
+    return !isSearchBlocking();
 }
 
 std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
     if (isSearchBlocking() || index < 0 || index >= static_cast<int>(shownItems().size())) {
         return std::nullopt;
+    }
+    if (drag()) {
+        // An item still carried is never dropped on the floor: it ends as a cancelled drag
+        // first, which may change the shown grid (closing the folder it was carried into).
+        const QString pressedId = shownItems()[static_cast<std::size_t>(index)].id();
+        cancelItemDrag();
+        const auto found = indexOfId(shownItems(), pressedId);
+        if (!found || isSearchBlocking()) {
+            return std::nullopt;
+        }
+        index = *found;
     }
     vc_.cancelPendingFolderOpen();
     ItemDrag started{shownItems()[static_cast<std::size_t>(index)], index, {}, std::nullopt, false};
@@ -124,6 +135,8 @@ std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
 void ArrangingController::draggingSessionWillBegin() {
     state_.setDragPhase(DragSessionPhase::moving);
     ++dragSession_;
+    // The last drop's redisplay would put back the order this drag is about to change.
+    reloadAfterDrop_.cancel();
     vc_.gridDragSessionStarted();
     if (drag()) {
         const int start = drag()->startIndex;
@@ -159,8 +172,7 @@ bool ArrangingController::validateDrop(Point location) {
     }
     checkEdge(location.x);
     // Where the item would move; none while the pointer rests on another item (the folder zone).
-    const int insertion = insertionIndex(location);
-    std::optional<int> target = insertion >= 0 ? std::optional<int>(insertion) : std::nullopt;
+    std::optional<int> target = insertionIndex(location);
     if (under) {
         const RudidiveItem& item = shownItems()[static_cast<std::size_t>(*under)];
         if (!isPlaceholder(item) && item.id() != drag()->item.id()) {
@@ -345,7 +357,7 @@ void ArrangingController::removePlaceholdersForPageChange() {
     view_.reloadGrid(shownItems());
 }
 
-void ArrangingController::rootPagesReloaded() {
+void ArrangingController::shownPageReloaded() {
     // The shown page came back in the stored order, without a placeholder: the next drag
     // update puts the dragged item (or its placeholder) under the pointer again.
     state_.setDragHoverIndex(std::nullopt);
@@ -356,9 +368,8 @@ void ArrangingController::rootPagesReloaded() {
 
 int ArrangingController::dropIndex(Point location) const {
     const int n = static_cast<int>(shownItems().size());
-    const int c = insertionIndex(location);
-    if (c >= 0) {
-        return std::min(n, c);
+    if (const auto insertion = insertionIndex(location)) {
+        return std::min(n, *insertion);
     }
     if (isFolderShown()) {
         if (const auto under = itemUnder(location)) {

@@ -73,7 +73,9 @@ public:
     void closeFolder() override;
     void refreshOpenFolder() override;
     void removePlaceholdersForPageChange() override;
-    void rootPagesReloaded() override;
+    void shownPageReloaded() override;
+    void cancelItemDrag() override;
+    void openFolderRecut() override;
     void commitFolder(const RudidiveItem& folder, const std::optional<Pages>& pages);
     void writeFolderPages(const QString& folderId, const Pages& pages);
     void renameFolder(const QString& folderId, const QString& title);
@@ -90,7 +92,7 @@ public:
     [[nodiscard]] bool justExitedFolder() const { return justExitedFolder_; }
     [[nodiscard]] bool isFolderExitPending() const { return folderExitTimer_.isPending(); }
     [[nodiscard]] int folderPresentationToken() const { return folderPresentationToken_; }
-    [[nodiscard]] int insertionIndex(Point location) const;
+    [[nodiscard]] std::optional<int> insertionIndex(Point location) const;
 
 private:
     // drag and drop
@@ -176,7 +178,7 @@ private:
     bool folderHoverDelaySatisfied_ = false;
     bool justExitedFolder_ = false;
     BubblePhase bubblePhase_ = BubblePhase::none;
-    int bubbleCell_ = -1;
+    std::optional<int> bubbleCell_;  // the cell the creation bubble is drawn on, while it shows
     double bubbleStartTime_ = 0;
     PendingWork folderCreationWork_;
     std::optional<RudidiveItem> pendingFolderCreationTarget_;

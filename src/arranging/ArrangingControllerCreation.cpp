@@ -173,14 +173,14 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
     pendingFolderCreationTargetFrame_ = frameOfItem(index);
     folderHoverDelaySatisfied_ = true;
     dragView_.showCreationBubble(index, ItemDragView::BubblePhase::grow, kBubbleGrowTime);
-    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrowTime, lifetime_.guard([this, target, dragged] {
+    folderCreationWork_.schedule(scheduler_.main(), kBubbleGrowTime, lifetime_.guard([this, target, dragged, index] {
         bubblePhase_ = BubblePhase::holding;
         bubbleStartTime_ = nowSeconds();
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::hold, kBubbleHoldTime);
-        folderCreationWork_.schedule(scheduler_.main(), kBubbleHoldTime, lifetime_.guard([this, target, dragged] {
+        dragView_.showCreationBubble(index, ItemDragView::BubblePhase::hold, kBubbleHoldTime);
+        folderCreationWork_.schedule(scheduler_.main(), kBubbleHoldTime, lifetime_.guard([this, target, dragged, index] {
             bubblePhase_ = BubblePhase::fading;
             bubbleStartTime_ = nowSeconds();
-            dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::fade, kBubbleFadeTime);
+            dragView_.showCreationBubble(index, ItemDragView::BubblePhase::fade, kBubbleFadeTime);
             // The end of the fade is not cancelled with the bubble: once fading, the folder is
             // made unless a drop or the end of the drag suppressed it.
             scheduler_.main().asyncAfter(kBubbleFadeTime,
@@ -198,10 +198,11 @@ void ArrangingController::startFolderCreation(const RudidiveItem& target, const 
 
 void ArrangingController::cancelFolderCreationAnimation() {
     folderCreationWork_.cancel();
-    if (bubblePhase_ != BubblePhase::none) {
-        dragView_.showCreationBubble(bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelTime);
+    if (bubblePhase_ != BubblePhase::none && bubbleCell_) {
+        dragView_.showCreationBubble(*bubbleCell_, ItemDragView::BubblePhase::cancel, kBubbleCancelTime);
     }
     bubblePhase_ = BubblePhase::none;
+    bubbleCell_.reset();
     pendingFolderCreationTarget_.reset();
     pendingFolderCreationTargetFrame_.reset();
     folderHoverDelaySatisfied_ = false;

@@ -251,6 +251,15 @@ void ArrangingController::commitFolder(const RudidiveItem& folder, const std::op
     replaceFolderInStore(folder.id(), RudidiveItem::makeFolder(folder.id(), title, std::move(pageItems)));
 }
 
+void ArrangingController::openFolderRecut() {
+    if (!isFolderShown()) {
+        return;
+    }
+    // The store and the screen agree on the folder's pages as soon as they are cut again.
+    const RudidiveItem folder = openFolderItem();
+    commitFolder(folder, state_.pages());
+}
+
 void ArrangingController::writeFolderPages(const QString& folderId, const Pages& pages) {
     const auto stored = findFolder(store_.rootPages(), folderId);
     if (!stored) {

@@ -72,13 +72,35 @@ void ArrangingController::restoreCancelledDrag() {
     }
 }
 
+void ArrangingController::cancelItemDrag() {
+    if (!drag()) {
+        return;
+    }
+    resetFolderHover(HoverReset::unspecified);
+    cancelFolderCreationAnimation();
+    restoreCancelledDrag();
+    resetDragState();
+    // The platform's session may run on; with no item carried its updates and drop do nothing.
+    if (state_.isDragSessionActive()) {
+        state_.stopItemMovement();
+    }
+    dragView_.showDragImage(std::nullopt);
+    dragView_.showHiddenCell(std::nullopt);
+}
+
 void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, std::optional<int> sourcePage) {
     if (sourcePage && *sourcePage >= 0 && *sourcePage < static_cast<int>(state_.pages().size())) {
         RudidiveItem::List source = state_.pages()[static_cast<std::size_t>(*sourcePage)];
         removeFirstId(source, item.id());
         state_.setPage(static_cast<std::size_t>(*sourcePage), std::move(source));
     }
-    RudidiveItem::List items = shownItems();
+    const int current = state_.pageIndex();
+    const bool onPage = current >= 0 && current < static_cast<int>(state_.pages().size());
+    // Search results are never written back as a page: while they are shown, the item joins the
+    // grid's own page under them.
+    const bool searching = isSearchBlocking();
+    RudidiveItem::List items =
+        searching ? (onPage ? state_.pages()[static_cast<std::size_t>(current)] : RudidiveItem::List{}) : shownItems();
     const auto placeholder = std::find_if(items.begin(), items.end(), isPlaceholder);
     if (placeholder != items.end()) {
         removeAllIds(items, item.id());
@@ -86,10 +108,12 @@ void ArrangingController::placeDraggedItemOnShownPage(const RudidiveItem& item, 
     } else if (!indexOfId(items, item.id())) {
         items.push_back(item);
     }
-    state_.setShownItems(withoutPlaceholders(items));
-    const int current = state_.pageIndex();
-    if (current >= 0 && current < static_cast<int>(state_.pages().size())) {
-        state_.setPage(static_cast<std::size_t>(current), shownItems());
+    items = withoutPlaceholders(items);
+    if (!searching) {
+        state_.setShownItems(items);
+    }
+    if (onPage) {
+        state_.setPage(static_cast<std::size_t>(current), std::move(items));
         if (drag() && drag()->item.id() == item.id()) {
             removeDraggedItemElsewhere(current);
         }

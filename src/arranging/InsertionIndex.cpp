@@ -5,13 +5,13 @@
 
 namespace tb::arranging {
 
-int insertionIndex(const InsertionQuery& q) {
+std::optional<int> insertionIndex(const InsertionQuery& q) {
     const grid::FlowLayoutParams& l = q.layout;
     const double iw = l.itemSize.width;
     const double ih = l.itemSize.height;
     const double s = l.interitemSpacing;
     if (iw <= 0 || ih <= 0 || q.boundsWidth <= 0) {
-        return -1;
+        return std::nullopt;
     }
     const double content = q.boundsWidth - l.sectionInset.left - l.sectionInset.right;
     const int columns = std::max(1, static_cast<int>(std::floor((content + s) / (iw + s))));
@@ -23,7 +23,7 @@ int insertionIndex(const InsertionQuery& q) {
         return q.folderGrid && !q.sameSourcePage ? n : 0;
     }
     const int row = std::max(0, static_cast<int>(std::floor(dy / (ih + l.lineSpacing))));
-    int f = -1;
+    int f = 0;
     if (dx >= content) {
         f = (row + 1) * columns;
     } else {
@@ -31,7 +31,7 @@ int insertionIndex(const InsertionQuery& q) {
         const double off = std::fmod(dx, pitch);
         if (!q.folderGrid) {
             if (off <= iw) {
-                return -1;
+                return std::nullopt;
             }
             f = row * columns + std::min(columns, col + 1);
         } else {
@@ -41,7 +41,7 @@ int insertionIndex(const InsertionQuery& q) {
             } else if (off > iw || off >= iw - zone) {
                 f = row * columns + std::min(columns, col + 1);
             } else {
-                return -1;
+                return std::nullopt;
             }
         }
     }

@@ -3,6 +3,8 @@
 #include "base/Geometry.h"
 #include "launcher/GridMetrics.h"
 
+#include <optional>
+
 namespace tb::arranging {
 
 // Where a dragged item would be inserted for a pointer position in a grid. In the main grid
@@ -18,8 +20,8 @@ struct InsertionQuery {
     bool folderGrid = false;
 };
 
-// The index, or −1 when the pointer rests over an item slot.
-[[nodiscard]] int insertionIndex(const InsertionQuery& query);
+// The index, or none when the pointer rests over an item slot.
+[[nodiscard]] std::optional<int> insertionIndex(const InsertionQuery& query);
 
 // Whether a point is in the middle of an item's frame: the frame less min(14, 22 %) of its width
 // and height at each side. Over an open folder's grid, or with the item carried out of its page,

@@ -85,6 +85,9 @@ public:
     void setSearchText(QString text) { searchText_ = std::move(text); }
     // Search text that is not blank, while no folder is shown.
     [[nodiscard]] bool isSearching() const;
+    // Searching, or results still on screen until a cleared search text is applied: the shown
+    // items are not the grid's own.
+    [[nodiscard]] bool isSearchShown() const { return isSearching() || (!folder_ && rootPageIndexBeforeSearch_); }
     [[nodiscard]] const Pages& searchPages() const { return searchPages_; }
     // Results cut into pages, shown from the first; the main grid's page is remembered once.
     void showSearchResults(Pages pages);

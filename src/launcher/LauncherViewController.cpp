@@ -207,6 +207,9 @@ void LauncherViewController::relayoutAndReload() {
         state_.showDisplayedPage();
         state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
         updatePageControl();
+        if (arranging_) {
+            arranging_->openFolderRecut();
+        }
     }
     applyGridLayout();
     reloadShownGrid();
@@ -226,6 +229,9 @@ void LauncherViewController::reloadShownGrid() {
     state_.showDisplayedPage();
     state_.setSelectedIndex(std::nullopt);
     view_.reloadGrid(state_.shownItems());
+    if (arranging_) {
+        arranging_->shownPageReloaded();
+    }
 }
 
 void LauncherViewController::selectLater(std::function<std::optional<int>()> choose) {
@@ -274,8 +280,19 @@ void LauncherViewController::applySearch(const QString& text) {
 }
 
 void LauncherViewController::searchFieldTextChanged(const QString& text) {
+    if (text != state_.searchText()) {
+        endItemDragBeforeSearch();
+    }
     state_.setSearchText(text);
     scheduleSearch(text);
+}
+
+void LauncherViewController::endItemDragBeforeSearch() {
+    // A drag and a search never run at once: the drag's restore would otherwise store the
+    // results as a page. The drag ends as if released outside, before the text changes.
+    if (arranging_ && state_.drag()) {
+        arranging_->cancelItemDrag();
+    }
 }
 
 // --- page changes ----------------------------------------------------------------------------
@@ -448,9 +465,6 @@ void LauncherViewController::handleRootPagesDidChange() {
             refreshOpenFolder();
         } else {
             reloadPages(state_.rootPageIndex(), false);
-            if (arranging_) {
-                arranging_->rootPagesReloaded();
-            }
         }
     }));
 }

@@ -48,8 +48,13 @@ public:
         virtual void refreshOpenFolder() = 0;
         // The displayed page is about to change: an item drag's placeholder goes.
         virtual void removePlaceholdersForPageChange() = 0;
-        // The main grid's pages were rebuilt from the layout store (a drag may be in progress).
-        virtual void rootPagesReloaded() = 0;
+        // The shown page was drawn again from the pages, in their order and without a placeholder
+        // (a drag may be in progress).
+        virtual void shownPageReloaded() = 0;
+        // Ends an item drag that is still carried as if it were released outside the window.
+        virtual void cancelItemDrag() = 0;
+        // The open folder's pages were cut again for a new grid; the layout is to store them.
+        virtual void openFolderRecut() = 0;
     };
 
     using Pages = layout::Pages;
@@ -201,6 +206,7 @@ private:
     void keyDownInGrid(const KeyEvent& event);
     void keyDownInSearchField(const KeyEvent& event);
     void typeIntoSearchField(const QString& characters);
+    void endItemDragBeforeSearch();
     void moveSelection(keyboard::Direction direction);
     void changePageFromKeyboard(int delta, bool selectFirst);
     void selectLater(std::function<std::optional<int>()> choose);

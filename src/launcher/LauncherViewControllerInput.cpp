@@ -126,6 +126,7 @@ void LauncherViewController::keyDownInSearchField(const KeyEvent& event) {
 }
 
 void LauncherViewController::typeIntoSearchField(const QString& characters) {
+    endItemDragBeforeSearch();
     setFirstResponder(Responder::searchField);
     state_.setSearchText(state_.searchText() + characters);
     view_.showSearchText(state_.searchText());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tb::arranging {
 namespace {
 
@@ -22,14 +24,14 @@ struct Case {
     int count;
     bool sameSource;
     bool folder;
-    int expected;
+    std::optional<int> expected;  // none: the pointer rests on an item
 };
 
 TEST(InsertionIndex, FollowsTheGapsInTheMainGridAndTheItemSidesInAFolder) {
     // In a folder the side band is min(max(20 / 2 + 6, 12), 22) = 16 points.
     const Case cases[] = {
-        {"main: middle of an item does not reorder", {100, 100}, 8, false, false, -1},
-        {"main: left edge of an item slot is still the item", {52, 100}, 8, false, false, -1},
+        {"main: middle of an item does not reorder", {100, 100}, 8, false, false, std::nullopt},
+        {"main: left edge of an item slot is still the item", {52, 100}, 8, false, false, std::nullopt},
         {"main: gap after column 0", {160, 100}, 8, false, false, 1},
         {"main: gap after column 2, second row", {400, 180}, 12, false, false, 8},
         {"main: right inset ends the row", {680, 60}, 12, false, false, 5},
@@ -40,7 +42,7 @@ TEST(InsertionIndex, FollowsTheGapsInTheMainGridAndTheItemSidesInAFolder) {
         {"main: an empty page gives 0", {160, 100}, 0, false, false, 0},
         {"folder: left band of an item inserts before it", {175, 100}, 8, false, true, 1},
         {"folder: right band of an item inserts after it", {270, 100}, 8, false, true, 2},
-        {"folder: the rest of the item does not reorder", {220, 100}, 8, false, true, -1},
+        {"folder: the rest of the item does not reorder", {220, 100}, 8, false, true, std::nullopt},
         {"folder: gap after an item inserts after it", {285, 100}, 8, false, true, 2},
         {"folder: left of the items appends when carried in", {20, 100}, 8, false, true, 8},
         {"folder: left of the items is 0 on the source page", {20, 100}, 8, true, true, 0},
@@ -62,7 +64,7 @@ TEST(InsertionIndex, AGridWithoutItemSizeGivesNoIndex) {
     query.boundsWidth = 700;
     query.point = {160, 100};
     query.itemCount = 3;
-    EXPECT_EQ(insertionIndex(query), -1);
+    EXPECT_EQ(insertionIndex(query), std::nullopt);
 }
 
 TEST(InsertionIndex, TheMiddleOfAnItemLeavesABandAtEachSide) {

@@ -1,7 +1,10 @@
 // Random sequences of drags, drops, cancels, folder visits, renames and layout changes arriving
-// mid-drag, in virtual time. After every step the stored layout holds no placeholder, empty page,
-// empty folder, nested folder or duplicate; whenever no drag is in progress, and after each
-// sequence settles, every application that was in the layout is in it exactly once.
+// mid-drag, interleaved with typing, search text, Escape and other keys, window resizes, grid
+// changes, store reloads and a second drag begun while one is carried, in virtual time. After
+// every step the stored layout holds no placeholder, empty page, empty folder, nested folder or
+// duplicate; whenever no drag is in progress, and after each sequence settles, every application
+// that was in the layout is in it exactly once. A drag's reorder on its own page stays shown
+// until it ends, and an open folder cut again for a new size is stored as shown.
 //
 // CI runs a fixed set of seeds. TILEBLOOM_ARRANGING_SEEDS=N runs seeds 0 … N − 1;
 // TILEBLOOM_ARRANGING_SEED=S runs only seed S (a failure prints the seed to use).
@@ -16,6 +19,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <string_view>
 
 namespace tb::test {
 namespace {
@@ -31,7 +35,8 @@ private:
     std::mt19937 engine_;
 };
 
-// A layout of one to three pages of applications and folders (one to four applications each).
+// A layout of one to three pages of applications and folders (mostly one to four applications
+// each).
 RudidiveItem::List randomLayout(Random& random, std::set<QString>* apps) {
     RudidiveItem::List roots;
     int next = 0;
@@ -43,7 +48,8 @@ RudidiveItem::List randomLayout(Random& random, std::set<QString>* apps) {
             if (random.chance(20)) {
                 const QString folderId = QStringLiteral("f%1").arg(next++);
                 RudidiveItem::List inner;
-                const int members = 1 + random.below(4);
+                // Now and then one large enough to need several pages in a small folder grid.
+                const int members = random.chance(10) ? 20 + random.below(40) : 1 + random.below(4);
                 for (int m = 0; m < members; ++m) {
                     const QString id = QStringLiteral("a%1").arg(next++);
                     apps->insert(id);
@@ -126,6 +132,119 @@ Point randomPoint(Random& random, const ArrangingTestWorld& world) {
     }
 }
 
+// The dragged item, while on the shown page it was taken from, stands where its last reorder put it.
+QString dragReorderFault(const ArrangingTestWorld& world) {
+    const auto& drag = world.state().drag();
+    if (!drag || !drag->hoverIndex || !drag->isFromPage(world.state().pageIndex()) ||
+        (!world.vm->isShowingFolder() && world.state().isSearching())) {
+        return {};
+    }
+    const int shownAt = static_cast<int>(ids(world.vm->filteredItems()).indexOf(drag->item.id()));
+    if (shownAt >= 0 && shownAt != *drag->hoverIndex) {
+        return QStringLiteral("%1 is shown at %2 after its reorder to %3")
+            .arg(drag->item.id())
+            .arg(shownAt)
+            .arg(*drag->hoverIndex);
+    }
+    return {};
+}
+
+// With no drag, an open folder cut again for a new window size or grid is stored as shown.
+QString openFolderStoreFault(const ArrangingTestWorld& world) {
+    const auto& open = world.state().openFolder();
+    if (!open || world.state().drag() || world.state().isDragSessionActive()) {
+        return {};
+    }
+    for (const auto& root : world.store.roots) {
+        for (const auto& item : root.children()) {
+            if (item.id() != open->folder.id()) {
+                continue;
+            }
+            QStringList stored;
+            for (const auto& folderPage : item.children()) {
+                stored << ids(folderPage.children()).join(QLatin1Char(' '));
+            }
+            QStringList shown;
+            for (const auto& folderPage : open->pages) {
+                if (!folderPage.empty()) {
+                    shown << ids(folderPage).join(QLatin1Char(' '));
+                }
+            }
+            if (stored != shown) {
+                return QStringLiteral("folder %1 is shown as [%2] but stored as [%3]")
+                    .arg(item.id(), shown.join(QStringLiteral(" | ")), stored.join(QStringLiteral(" | ")));
+            }
+        }
+    }
+    return {};
+}
+
+// Input that arrives while arranging: typing, search text, keys, a new window size or grid, a
+// store reloading the same layout, or a second drag begun while one is carried.
+const char* interleaveOther(Random& random, ArrangingTestWorld& world) {
+    switch (random.below(9)) {
+        case 0: {
+            static const char* const letters[] = {"a", "1", "f", " ", "z"};
+            world.type(QString::fromLatin1(letters[random.below(5)]));
+            return "type";
+        }
+        case 1: {
+            static const char* const texts[] = {"", "a1", "  ", "zz", "a"};
+            world.vm->searchFieldTextChanged(QString::fromLatin1(texts[random.below(5)]));
+            world.scheduler.runReady();
+            return "search text";
+        }
+        case 2:
+            world.key(KeyEvent::Key::escape);
+            return "escape";
+        case 3: {
+            static const KeyEvent::Key keys[] = {
+                KeyEvent::Key::left,  KeyEvent::Key::right,     KeyEvent::Key::up,       KeyEvent::Key::down,
+                KeyEvent::Key::enter, KeyEvent::Key::returnKey, KeyEvent::Key::character};
+            world.key(keys[random.below(7)], random.chance(20) ? KeyEvent::command : KeyEvent::none);
+            return "key";
+        }
+        case 4: {
+            static const Size sizes[] = {{1440, 900}, {1000, 700}, {800, 600}, {1920, 1080}, {1300, 820}};
+            const Size size = sizes[random.below(5)];
+            world.session->setRootSize(size);
+            world.vm->relayout(size);
+            world.scheduler.runReady();
+            return "resize";
+        }
+        case 5:
+            world.settings->rows.set(3 + random.below(7));
+            world.settings->columns.set(3 + random.below(7));
+            world.scheduler.runReady();
+            return "grid";
+        case 6:
+            if (random.chance(50)) {
+                world.store.setRootPages(world.store.roots);
+            } else {
+                world.store.layoutReset.notify();
+            }
+            world.scheduler.runReady();
+            return "store reload";
+        case 7: {
+            const int count = static_cast<int>(world.vm->filteredItems().size());
+            if (count > 0 && world.arranging->pasteboardWriterForItem(random.below(count))) {
+                world.arranging->draggingSessionWillBegin();
+            }
+            world.scheduler.runReady();
+            return "second drag";
+        }
+        default:
+            if (world.state().isDragSessionActive()) {
+                world.drop();
+            }
+            if (const int count = static_cast<int>(world.vm->filteredItems().size()); count > 0) {
+                world.beginDrag(random.below(count));
+                world.restAt(randomPoint(random, world), random.between(0.05, 0.6));
+            }
+            return "drop and drag again";
+    }
+}
+
 struct RunFigures {
     long sequences = 0;
     long operations = 0;
@@ -175,7 +294,9 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         const char* what = "";
         const bool dragging = world.state().isDragSessionActive();
         const int choice = random.below(100);
-        if (!dragging && choice < 30) {
+        if (random.chance(25)) {
+            what = interleaveOther(random, world);
+        } else if (!dragging && choice < 30) {
             what = "drag";
             const int count = static_cast<int>(world.vm->filteredItems().size());
             if (count > 0) {
@@ -232,6 +353,7 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
                       << ids(world.vm->filteredItems()).join(' ').toStdString()
                       << "] dragged=" << (world.state().drag() ? world.state().drag()->item.id().toStdString() : "-")
                       << " source=" << (world.state().drag() ? world.state().drag()->source.page.value_or(-1) : -99)
+                      << " hover=" << (world.state().drag() ? world.state().drag()->hoverIndex.value_or(-1) : -99)
                       << " store=" << world.rootPageIds().join(" | ").toStdString() << "\n";
         }
         if (world.state().isDragSessionActive() && world.vm->isShowingFolder()) {
@@ -247,6 +369,12 @@ QString runSequence(std::uint32_t seed, RunFigures& figures) {
         }
         if (const QString fault = check(step, what); !fault.isEmpty()) {
             return fault;
+        }
+        const bool relayout = what == std::string_view("resize") || what == std::string_view("grid");
+        for (const QString& fault : {dragReorderFault(world), relayout ? openFolderStoreFault(world) : QString()}) {
+            if (!fault.isEmpty()) {
+                return QStringLiteral("step %1 (%2): %3").arg(step).arg(QLatin1String(what), fault);
+            }
         }
     }
     // Settle: the drag ends outside, the folder closes, every timer runs out.

@@ -198,3 +198,91 @@ TEST(OpenFolder, AnItemWhoseFolderVanishedDuringTheDragIsNotLostWhenTheDragIsCan
 
 }  // namespace
 }  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// The platform's drag interface can begin a drag while another item is still carried; the
+// carried one ends as a cancelled drag first and is never lost.
+TEST(OpenFolder, ADragBegunWhileAnItemIsCarriedEndsTheCarriedOneAsCancelled) {
+    const auto expectEveryAppOnce = [](const ArrangingTestWorld& world) {
+        std::map<QString, int> counts;
+        EXPECT_EQ(layoutFault(world.store.roots, &counts), QString());
+        for (const char* id : {"a0", "a1", "x0", "x1", "x2"}) {
+            EXPECT_EQ(counts[QString::fromLatin1(id)], 1) << id;
+        }
+    };
+    {
+        // Carried in from the main grid: cancelling keeps a1 where its placeholder stood and
+        // closes the folder, so the item pressed inside it is gone and no new drag begins.
+        ArrangingTestWorld world(layout());
+        auto& vm = world.start();
+        ASSERT_TRUE(world.beginDrag(2));
+        world.restAt(world.centre(1), 0.55);
+        ASSERT_TRUE(vm.isShowingFolder());
+        world.restAt(world.gapAfter(0), 0.1);
+        ASSERT_EQ(world.shownIds(), (QStringList{"x0", "placeholder", "x1", "x2"}));
+        EXPECT_FALSE(world.arranging->pasteboardWriterForItem(3).has_value());
+        world.advance(1);
+        EXPECT_FALSE(world.state().drag().has_value());
+        EXPECT_FALSE(vm.isShowingFolder());
+        EXPECT_EQ(ids(storedFolder(world)->children().front().children()), (QStringList{"x0", "a1", "x1", "x2"}));
+        expectEveryAppOnce(world);
+    }
+    {
+        // Carried inside the open folder: x0 goes back and the new drag of x2 begins.
+        ArrangingTestWorld world(layout());
+        auto& vm = world.start();
+        vm.activateItem(1, true);
+        ASSERT_TRUE(world.beginDrag(0));
+        world.restAt(world.gapAfter(2), 0.1);
+        ASSERT_EQ(world.shownIds(), (QStringList{"x1", "x2", "x0"}));
+        ASSERT_TRUE(world.arranging->pasteboardWriterForItem(1).has_value());
+        world.arranging->draggingSessionWillBegin();
+        world.scheduler.runReady();
+        ASSERT_TRUE(world.state().drag().has_value());
+        EXPECT_EQ(world.state().drag()->item.id(), QStringLiteral("x2"));
+        world.restAt(world.gapAfter(0), 0.1);
+        EXPECT_TRUE(world.drop());
+        world.advance(1);
+        EXPECT_EQ(ids(storedFolder(world)->children().front().children()), (QStringList{"x0", "x2", "x1"}));
+        expectEveryAppOnce(world);
+    }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// Cutting an open folder's pages again for a new window size or grid setting writes them to the
+// layout at once, keeping the items in order and the first page's id.
+TEST(OpenFolder, AnOpenFolderCutAgainIsStoredAsShown) {
+    ArrangingTestWorld world({page(QStringLiteral("p0"),
+                                   {folder(QStringLiteral("f"), QStringLiteral("F"), apps(QStringLiteral("x"), 40))})});
+    auto& vm = world.start();
+    vm.activateItem(0, true);
+    const auto storedPageSizes = [&world] {
+        std::vector<std::size_t> sizes;
+        for (const auto& folderPage : storedFolder(world)->children()) {
+            sizes.push_back(folderPage.children().size());
+        }
+        return sizes;
+    };
+    ASSERT_EQ(vm.pages()[0].size(), 36u);
+    vm.relayout({1000, 700});  // 10 × 3
+    EXPECT_EQ(storedPageSizes(), (std::vector<std::size_t>{30, 10}));
+    EXPECT_EQ(storedFolder(world)->children().front().id(), QStringLiteral("f-p"));
+    world.settings->rows.set(9);  // 17 × 5
+    world.settings->columns.set(9);
+    EXPECT_EQ(storedPageSizes(), (std::vector<std::size_t>{40}));
+    QStringList stored;
+    for (const auto& folderPage : storedFolder(world)->children()) {
+        stored << ids(folderPage.children());
+    }
+    EXPECT_EQ(stored, ids(apps(QStringLiteral("x"), 40)));
+}
+
+}  // namespace
+}  // namespace tb::test
