@@ -6,7 +6,8 @@
 // that was in the layout is in it exactly once. A drag's reorder on its own page stays shown
 // until it ends, and an open folder cut again for a new size is stored as shown.
 //
-// CI runs a fixed set of seeds. TILEBLOOM_ARRANGING_SEEDS=N runs seeds 0 … N − 1;
+// CI runs a fixed set of seeds: 20,000, or 1,000 under the sanitizers, which slow this down
+// many times. TILEBLOOM_ARRANGING_SEEDS=N runs seeds 0 … N − 1;
 // TILEBLOOM_ARRANGING_SEED=S runs only seed S (a failure prints the seed to use).
 
 #include "ArrangingTestWorld.h"
@@ -392,7 +393,11 @@ std::vector<std::uint32_t> seedsToRun() {
     if (const char* one = std::getenv("TILEBLOOM_ARRANGING_SEED")) {
         return {static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10))};
     }
+#ifdef TILEBLOOM_TEST_SANITIZED
+    long count = 1000;
+#else
     long count = 20000;
+#endif
     if (const char* many = std::getenv("TILEBLOOM_ARRANGING_SEEDS")) {
         count = std::max(1L, std::strtol(many, nullptr, 10));
     }
