@@ -63,7 +63,13 @@ expect_fail "^error: settings not saved: Cannot write $settings: it is a symboli
 rm "$settings"
 
 # --- Huge files: refused before they are read, under a memory limit far below their size -------
-small_memory() { (ulimit -v 500000 && exec "$@"); }
+# AddressSanitizer reserves terabytes of address space for its shadow memory, so a sanitizer
+# build runs these without the limit (they still check that the file is refused unread).
+if grep -qx "TILEBLOOM_SANITIZE:BOOL=ON" "${TILEBLOOM_BUILD:-/nonexistent}/CMakeCache.txt" 2>/dev/null; then
+    small_memory() { "$@"; }
+else
+    small_memory() { (ulimit -v 500000 && exec "$@"); }
+fi
 truncate -s 3G "$WORK/huge.json"
 expect_fail "^error: cannot read $WORK/huge.json: it is larger than 64 MB$" small_memory tilebloomctl validate "$WORK/huge.json"
 truncate -s 3G "$LAYOUT"
