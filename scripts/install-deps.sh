@@ -10,14 +10,16 @@ packages=(
     clang-format
     # libraries
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-svg-dev libqt6svg6             # SVG icon themes
     libsqlite3-dev sqlite3
     libplist-dev
     libevdev-dev
-    libx11-dev libxi-dev libxrandr-dev
-    libglib2.0-dev                    # the desktop-entry benchmark compares with GIO
+    libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev
+    libglib2.0-dev                    # GIO launches applications
     libgtest-dev libgmock-dev libbenchmark-dev
     # running and checking the GUI without a display
-    xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
+    xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils fonts-dejavu-core openbox
+    hicolor-icon-theme adwaita-icon-theme fonts-noto-color-emoji
 )
 
 missing=()

@@ -36,6 +36,12 @@ public:
     // "LSApplicationCategoryType"; for a desktop entry its main category, see
     // categoryIdentifierForDesktopCategories), or nothing.
     [[nodiscard]] virtual std::optional<QString> applicationCategory(const QString& location) = 0;
+    // The icon the application at this location shows: a theme icon name or an absolute file
+    // path, or nothing when it names none.
+    [[nodiscard]] virtual std::optional<QString> applicationIcon(const QString& location) {
+        (void)location;
+        return std::nullopt;
+    }
 
     // Opens the application; the completion reports a failure, or nothing on success.
     virtual void openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) = 0;

@@ -4,6 +4,7 @@
 #include "CtlCommand.h"
 #include "SimulateWorld.h"
 
+#include "launcher/LauncherStateText.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "model/LayoutDump.h"
 #include "model/LayoutFileCodec.h"
@@ -60,13 +61,6 @@ void expectCount(const QStringList& words, int count) {
     if (words.size() != count + 1) {
         throw ScriptError{QStringLiteral("%1 takes %2 argument(s)").arg(words.first()).arg(count)};
     }
-}
-
-QString escaped(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return out;
 }
 
 QString idsOf(const RudidiveItem::List& items) {
@@ -195,16 +189,7 @@ void Simulator::key(const QStringList& words) {
 void Simulator::print(const QString& what) {
     LauncherViewController& controller = vm();
     if (what == QStringLiteral("state")) {
-        const auto selected = controller.selectedIndex();
-        const QString selectedId =
-            selected ? controller.filteredItems()[static_cast<std::size_t>(*selected)].id() : QStringLiteral("-");
-        const auto& folder = controller.activeFolder();
-        printLine(QStringLiteral("page=%1/%2 search=\"%3\" selected=%4 folder=%5 edit=%6 transition=%7")
-                      .arg(controller.displayedPageIndex())
-                      .arg(controller.displayedPages().size())
-                      .arg(escaped(controller.searchText()), selectedId, folder ? folder->id() : QStringLiteral("-"),
-                           controller.isWiggleActive() ? QStringLiteral("on") : QStringLiteral("off"),
-                           controller.transitions().state().name()));
+        printLine(launcherStateLine(controller));
     } else if (what == QStringLiteral("page")) {
         printLine(idsOf(controller.filteredItems()));
     } else if (what == QStringLiteral("pages")) {

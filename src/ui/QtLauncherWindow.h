@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/LauncherWindow.h"
+#include "launcher/LauncherView.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tb {
+
+class IconStore;
+class LauncherSession;
+class Workspace;
+
+// The launcher's window: a borderless top-level widget over the whole screen under the pointer
+// that draws what the launcher's view model tells it (LauncherWindowView) and forwards raw input
+// to the session. It paints its own blurred wallpaper, so it is opaque from the first frame and
+// looks right without a compositor; the zooms scale and fade only the content. The widget is its
+// own (see widget()); this object is what the core drives. Main thread only.
+class QtLauncherWindow final : public LauncherWindow, public LauncherWindowView {
+public:
+    // What the window needs from the window system and the rest of the program.
+    struct Hooks {
+        // Above normal windows, or above panels and docks too (the full-screen setting).
+        std::function<void(unsigned long windowId, bool fullScreen)> setLevel;
+        // Take the keyboard focus now, however the launcher was summoned.
+        std::function<void(unsigned long windowId)> activate;
+        // The desktop picture of the screen at this rectangle (root coordinates), already
+        // blurred when it comes from the cache; called when the window is about to show.
+        std::function<void(const QRect& screen, std::function<void(const QImage& picture, bool blurred)> deliver)>
+            wallpaper;
+        // Another window of ours (settings, onboarding) is active.
+        std::function<bool()> otherWindowIsKey;
+    };
+
+    QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks);
+    ~QtLauncherWindow() override;
+    QtLauncherWindow(const QtLauncherWindow&) = delete;
+    QtLauncherWindow& operator=(const QtLauncherWindow&) = delete;
+
+    // The top-level widget (for screenshots, window ids and tests).
+    [[nodiscard]] QWidget* widget() const;
+
+    // Connects the window to its session; input is forwarded from now on.
+    void attach(LauncherSession& session);
+
+    // Icons of the shown page painted, out of the cells shown (GUI checks and benchmarks).
+    [[nodiscard]] std::pair<int, int> paintedIcons() const;
+
+    // LauncherWindow
+    [[nodiscard]] bool isVisible() const override;
+    [[nodiscard]] bool hasContentView() const override { return true; }
+    void show() override;
+    void runShowAnimation(const WindowAnimations::Zoom& zoom) override;
+    void runHideAnimation(const WindowAnimations::Zoom& zoom) override;
+    void close() override;
+    void orderOut() override;
+    void setFullScreenLevel(bool fullScreen) override;
+    [[nodiscard]] bool applicationHasOtherKeyWindow() const override;
+
+    // LauncherWindowView: see launcher/LauncherView.h.
+    void setMovedViewOffset(double x) override;
+    void resetMovedView() override;
+    void springBackMovedView(const Animation& motion) override;
+    [[nodiscard]] double movedViewPresentationOffset() const override;
+    bool runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) override;
+    void reloadGrid(const RudidiveItem::List& items) override;
+    void showSelection(std::optional<int> index) override;
+    void showPageControl(int numberOfPages, int currentPage) override;
+    void showSearchText(const QString& text) override;
+    void showSearchFieldFocused(bool focused) override;
+    void showEditMode(bool wiggling) override;
+    void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) override;
+    void showItemMenu(const ItemMenu& menu) override;
+    void showFolder(const std::optional<RudidiveItem>& folder) override;
+    void moveGridItem(int from, int to, const std::optional<Animation>& motion) override;
+    void insertGridItem(int at, const std::optional<Animation>& motion) override;
+    void showDragImage(const std::optional<RudidiveItem>& item) override;
+    void showHiddenCell(std::optional<int> index) override;
+    void showCreationBubble(int cellIndex, BubblePhase phase, Duration duration) override;
+    void showFolderPanelStep(Step step, std::optional<Rect> rect) override;
+    void showFolderTitle(const QString& title) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tb
