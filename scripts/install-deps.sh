@@ -14,7 +14,7 @@ packages=(
     libsqlite3-dev sqlite3
     libplist-dev
     libevdev-dev
-    libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev
+    libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev
     libglib2.0-dev                    # GIO launches applications
     libgtest-dev libgmock-dev libbenchmark-dev
     # running and checking the GUI without a display
