@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <mutex>
 
@@ -56,16 +57,29 @@ constexpr int kMaxLoadThreads = 3;
 
 }  // namespace
 
+// One icon to load.
+struct IconLoad {
+    QString source;
+    int pixelSize = 0;
+    QString key;
+};
+
 // What the workers share with the store. Held by shared pointer so a worker finishing after the
 // store is gone still has somewhere to put its result.
 struct IconStoreShared {
     IconTheme theme;
     std::mutex mutex;
+    // Guarded by `mutex`:
     LruCache cache;
-    QSet<QString> pending;
-    IconStore* store = nullptr;  // null once the store is being destroyed (guarded by `mutex`)
+    QHash<QString, IconStore::Priority> pending;  // queued or rendering
+    // Loads not started yet. A worker takes the newest visible one first (the page just shown
+    // matters more than the one before), then background ones in order.
+    std::deque<IconLoad> visibleQueue;
+    std::deque<IconLoad> backgroundQueue;
+    int runningWorkers = 0;
+    IconStore* store = nullptr;  // null once the store is being destroyed
 
-    IconStoreShared(const IconStore::Options& options)
+    explicit IconStoreShared(const IconStore::Options& options)
         : theme(options.themeName, options.searchPaths), cache(options.cacheLimit) {}
 
     QImage genericIcon(int pixelSize) {
@@ -89,6 +103,41 @@ struct IconStoreShared {
         }
         return image.isNull() ? genericIcon(pixelSize) : image;
     }
+
+    // Called with `mutex` held.
+    std::optional<IconLoad> takeNext() {
+        if (!visibleQueue.empty()) {
+            IconLoad load = std::move(visibleQueue.back());
+            visibleQueue.pop_back();
+            return load;
+        }
+        if (!backgroundQueue.empty()) {
+            IconLoad load = std::move(backgroundQueue.front());
+            backgroundQueue.pop_front();
+            return load;
+        }
+        return std::nullopt;
+    }
+
+    // A worker: loads until both queues are empty.
+    static void work(const std::shared_ptr<IconStoreShared>& state) {
+        std::unique_lock lock(state->mutex);
+        while (std::optional<IconLoad> load = state->takeNext()) {
+            lock.unlock();
+            QImage image = state->render(load->source, load->pixelSize);
+            lock.lock();
+            state->cache.put(load->key, image);
+            state->pending.remove(load->key);
+            // Posted under the lock the destructor takes, so the store cannot be half gone here;
+            // events posted to it and not yet delivered die with it.
+            if (state->store != nullptr) {
+                QMetaObject::invokeMethod(
+                    state->store, [store = state->store, key = load->key] { Q_EMIT store->iconReady(key); },
+                    Qt::QueuedConnection);
+            }
+        }
+        --state->runningWorkers;
+    }
 };
 
 struct IconStore::Impl {
@@ -97,27 +146,33 @@ struct IconStore::Impl {
 
     void startLoad(const QString& nameOrPath, int pixelSize, Priority priority) {
         const QString loadKey = key(nameOrPath, pixelSize);
-        {
-            std::lock_guard lock(shared->mutex);
-            if (shared->pending.contains(loadKey) || shared->cache.get(loadKey)) return;
-            shared->pending.insert(loadKey);
+        std::lock_guard lock(shared->mutex);
+        if (shared->cache.get(loadKey)) return;
+        if (const auto queued = shared->pending.find(loadKey); queued != shared->pending.end()) {
+            // Asked for again: a shown icon overtakes the background loads it was queued behind.
+            if (priority == Priority::visible && *queued == Priority::background) {
+                *queued = Priority::visible;
+                promote(loadKey);
+            }
+            return;
         }
-        std::shared_ptr<IconStoreShared> state = shared;
-        pool.start(
-            [state, nameOrPath, pixelSize, loadKey] {
-                QImage image = state->render(nameOrPath, pixelSize);
-                std::lock_guard lock(state->mutex);
-                state->cache.put(loadKey, image);
-                state->pending.remove(loadKey);
-                // Posted under the lock the destructor takes, so the store cannot be half gone
-                // here; events posted to it and not yet delivered die with it.
-                if (state->store != nullptr) {
-                    QMetaObject::invokeMethod(
-                        state->store, [store = state->store, loadKey] { Q_EMIT store->iconReady(loadKey); },
-                        Qt::QueuedConnection);
-                }
-            },
-            priority == Priority::visible ? 1 : 0);
+        shared->pending.insert(loadKey, priority);
+        (priority == Priority::visible ? shared->visibleQueue : shared->backgroundQueue)
+            .push_back({nameOrPath, pixelSize, loadKey});
+        if (shared->runningWorkers < pool.maxThreadCount()) {
+            ++shared->runningWorkers;
+            pool.start([state = shared] { IconStoreShared::work(state); });
+        }
+    }
+
+    // Called with the mutex held.
+    void promote(const QString& loadKey) {
+        auto& background = shared->backgroundQueue;
+        const auto found =
+            std::find_if(background.begin(), background.end(), [&](const IconLoad& load) { return load.key == loadKey; });
+        if (found == background.end()) return;  // already rendering
+        shared->visibleQueue.push_back(std::move(*found));
+        background.erase(found);
     }
 };
 
@@ -132,8 +187,9 @@ IconStore::~IconStore() {
     {
         std::lock_guard lock(impl_->shared->mutex);
         impl_->shared->store = nullptr;
+        impl_->shared->visibleQueue.clear();
+        impl_->shared->backgroundQueue.clear();
     }
-    impl_->pool.clear();
     impl_->pool.waitForDone();
 }
 
