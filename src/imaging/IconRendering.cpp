@@ -1,6 +1,9 @@
 #include "imaging/IconRendering.h"
 
-#include <QFile>
+#include "platform/SafeFile.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -32,8 +35,8 @@ QRectF fittedRect(QSizeF source, int pixelSize) {
     return QRectF((pixelSize - size.width()) / 2, (pixelSize - size.height()) / 2, size.width(), size.height());
 }
 
-QImage renderSvg(const QString& path, int pixelSize) {
-    QSvgRenderer renderer(path);
+QImage renderSvg(const QByteArray& bytes, int pixelSize) {
+    QSvgRenderer renderer(bytes);
     if (!renderer.isValid()) return {};
     QSizeF natural = renderer.viewBoxF().size();
     if (natural.isEmpty()) natural = renderer.defaultSize();
@@ -45,8 +48,11 @@ QImage renderSvg(const QString& path, int pixelSize) {
     return canvas;
 }
 
-QImage renderRaster(const QString& path, int pixelSize) {
-    QImageReader reader(path);
+QImage renderRaster(const QByteArray& bytes, int pixelSize) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
     if (natural.isValid()) {
@@ -70,25 +76,18 @@ QImage renderRaster(const QString& path, int pixelSize) {
     return canvas;
 }
 
-bool looksLikeSvg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(1024);
-    return head.contains("<svg");
-}
-
 }  // namespace
 
 QImage renderFile(const QString& path, int pixelSize) {
-    if (pixelSize <= 0) return {};
-    const QFileInfo info(path);
-    // Regular files only: a FIFO or device would block the worker, a folder never decodes.
-    if (!info.isAbsolute() || !info.isFile() || info.size() > kMaxIconFileSize) return {};
-    const QString suffix = info.suffix().toLower();
-    if (suffix == u"svg" || suffix == u"svgz") return renderSvg(info.filePath(), pixelSize);
-    QImage image = renderRaster(info.filePath(), pixelSize);
+    if (pixelSize <= 0 || !QDir::isAbsolutePath(path)) return {};
+    // Regular files only and a size cap: a FIFO would block the worker, a huge file is no icon.
+    const safe_file::ReadOutcome file = safe_file::read(path, kMaxIconFileSize);
+    if (!file.ok() || file.bytes.isEmpty()) return {};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"svg" || suffix == u"svgz") return renderSvg(file.bytes, pixelSize);
+    QImage image = renderRaster(file.bytes, pixelSize);
     // Some packages ship SVG under a raster name; try the vector renderer on what looks like XML.
-    if (image.isNull() && looksLikeSvg(info.filePath())) image = renderSvg(info.filePath(), pixelSize);
+    if (image.isNull() && file.bytes.left(1024).contains("<svg")) image = renderSvg(file.bytes, pixelSize);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/IconTheme.h"
 
+#include "platform/XdgPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -142,16 +144,8 @@ IconTheme::IconTheme(QString themeName, QStringList searchPaths)
 IconTheme::~IconTheme() = default;
 
 QStringList IconTheme::standardSearchPaths() {
-    QStringList paths;
-    const QString home = QDir::homePath();
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) dataHome = home + QStringLiteral("/.local/share");
-    paths << dataHome + QStringLiteral("/icons") << home + QStringLiteral("/.icons");
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty()) dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(dir)) paths << QDir::cleanPath(dir) + QStringLiteral("/icons");
-    }
+    QStringList paths{xdg::dataHome() + QStringLiteral("/icons"), xdg::homeDirectory() + QStringLiteral("/.icons")};
+    for (const QString& dir : xdg::dataDirs()) paths << dir + QStringLiteral("/icons");
     paths << QStringLiteral("/usr/share/pixmaps");
     paths.removeDuplicates();
     return paths;

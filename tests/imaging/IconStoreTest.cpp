@@ -178,6 +178,13 @@ TEST_F(IconStoreTest, RendersAtExactlyTheSizeAskedWithAspectKeptAndCentred) {
                                       "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='40' viewBox='0 0 20 40'>"
                                       "<rect width='20' height='40' fill='#0000ff'/></svg>");
     world.addPng(world.user() + "/Mosswood/128x128/apps/quillpad.png", Qt::green, {128, 128});
+    const QString xpm = world.addFile(world.path("art/old.xpm"),
+                                      "/* XPM */\nstatic char * old[] = {\"4 4 1 1\", \"a c #FFFF00\",\n"
+                                      "\"aaaa\", \"aaaa\", \"aaaa\", \"aaaa\"};\n");
+    // SVG content under a raster name, as some packages ship it.
+    const QString disguised = world.addFile(world.path("art/disguised.png"),
+                                            "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' "
+                                            "viewBox='0 0 10 10'><rect width='10' height='10' fill='#00ff00'/></svg>");
     IconStore store(options());
 
     const QImage fromPng = store.iconNow(wide, 64);
@@ -194,6 +201,13 @@ TEST_F(IconStoreTest, RendersAtExactlyTheSizeAskedWithAspectKeptAndCentred) {
     EXPECT_EQ(centreColour(fromSvg), QColor(Qt::blue));
     EXPECT_EQ(fromSvg.pixelColor(5, 48).alpha(), 0);  // padding left of the 48 × 96 picture
     EXPECT_EQ(fromSvg.pixelColor(90, 48).alpha(), 0);
+
+    for (const auto& [file, colour] : {std::pair{xpm, QColor(Qt::yellow)}, std::pair{disguised, QColor(Qt::green)}}) {
+        const QImage image = store.iconNow(file, 24);
+        ASSERT_EQ(image.size(), QSize(24, 24)) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(0, 0), colour) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(23, 23), colour) << file.toStdString();
+    }
 
     const QImage themed = store.iconNow("quillpad", 40);
     ASSERT_EQ(themed.size(), QSize(40, 40));
