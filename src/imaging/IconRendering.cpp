@@ -59,15 +59,18 @@ QImage renderRaster(const QByteArray& bytes, int pixelSize) {
         if (natural.width() > kMaxDecodedSide || natural.height() > kMaxDecodedSide) return {};
         const QRectF target = fittedRect(natural, pixelSize);
         const QSize wanted(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
-        // Decoding straight at the shown size skips a full-size copy for formats that can.
-        if (wanted != natural && reader.supportsOption(QImageIOHandler::ScaledSize)) reader.setScaledSize(wanted);
+        // JPEG decodes straight at a reduced size, much faster; PNG's scaled read decodes in full
+        // and then scales more slowly than the smooth scaling below, so it is left to that.
+        if (wanted != natural && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize(wanted);
+        }
     }
     QImage decoded = reader.read();
     if (decoded.isNull()) return {};
+    decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF target = fittedRect(decoded.size(), pixelSize);
     const QSize wanted(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
     if (decoded.size() != wanted) decoded = decoded.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (decoded.width() == pixelSize && decoded.height() == pixelSize) return decoded;
     QImage canvas = transparentCanvas(pixelSize);
     QPainter painter(&canvas);

@@ -181,6 +181,9 @@ IconStore::IconStore(Options options, QObject* parent) : QObject(parent), impl_(
     impl_->shared->store = this;
     impl_->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, kMaxLoadThreads));
     impl_->pool.setObjectName(QStringLiteral("IconStore"));
+    // Listing the theme folders takes some tens of milliseconds; do it before the first icon is
+    // asked for rather than in the way of the first page's loads.
+    impl_->pool.start([state = impl_->shared] { state->theme.index(); });
 }
 
 IconStore::~IconStore() {

@@ -3,6 +3,7 @@
 #include "platform/XdgPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -123,6 +124,22 @@ int intValue(const QHash<QString, QString>& keys, const QString& key, int fallba
     return ok ? value : fallback;
 }
 
+// The icon files in a folder as (name without extension, extension rank, path), unsorted: the
+// folders are listed once each and sorting is left to the caller.
+template <typename Add>
+void listIconFiles(const QString& folder, Add&& add) {
+    QDirIterator files(folder, QDir::Files);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString entry = files.fileName();
+        const qsizetype dot = entry.lastIndexOf(u'.');
+        if (dot <= 0) continue;
+        const int extension = int(iconExtensions().indexOf(QStringView(entry).mid(dot + 1)));
+        if (extension < 0) continue;
+        add(entry.left(dot), extension, path);
+    }
+}
+
 bool isThemeName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..";
 }
@@ -194,17 +211,12 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
         theme.directories.push_back(directory);
     }
 
-    const QStringList nameFilters{QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.xpm")};
     for (int d = 0; d < int(theme.directories.size()); ++d) {
         for (int b = 0; b < bases.size(); ++b) {
-            const QDir folder(bases[b] + u'/' + name + u'/' + theme.directories[std::size_t(d)].path);
-            const QStringList entries = folder.entryList(nameFilters, QDir::Files | QDir::Readable);
-            for (const QString& entry : entries) {
-                const qsizetype dot = entry.lastIndexOf(u'.');
-                const int extension = int(iconExtensions().indexOf(entry.mid(dot + 1)));
-                if (dot <= 0 || extension < 0) continue;
-                theme.files[entry.left(dot)].push_back({d, b, extension, folder.filePath(entry)});
-            }
+            listIconFiles(bases[b] + u'/' + name + u'/' + theme.directories[std::size_t(d)].path,
+                          [&](const QString& iconName, int extension, const QString& path) {
+                              theme.files[iconName].push_back({d, b, extension, path});
+                          });
         }
     }
     for (auto& candidates : theme.files) {
@@ -262,15 +274,9 @@ void IconTheme::index() const {
         visit(visit, QStringLiteral("hicolor"), 0);
 
         for (int b = 0; b < searchPaths_.size(); ++b) {
-            const QDir folder(searchPaths_[b]);
-            const QStringList entries = folder.entryList(
-                {QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.xpm")}, QDir::Files | QDir::Readable);
-            for (const QString& entry : entries) {
-                const qsizetype dot = entry.lastIndexOf(u'.');
-                const int extension = int(iconExtensions().indexOf(entry.mid(dot + 1)));
-                if (dot <= 0 || extension < 0) continue;
-                index_->unthemed[entry.left(dot)].push_back({0, b, extension, folder.filePath(entry)});
-            }
+            listIconFiles(searchPaths_[b], [&](const QString& iconName, int extension, const QString& path) {
+                index_->unthemed[iconName].push_back({0, b, extension, path});
+            });
         }
         for (auto& candidates : index_->unthemed) {
             std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
