@@ -43,7 +43,8 @@ struct ThemeWorld {
             for (const QString& size : sizes) directories << size + "x" + size + "/apps";
             directories << "scalable/apps";
             text += directories.join(',') + "\n\n";
-            for (const QString& size : sizes) text += "[" + size + "x" + size + "/apps]\nSize=" + size + "\nType=Fixed\n\n";
+            for (const QString& size : sizes)
+                text += "[" + size + "x" + size + "/apps]\nSize=" + size + "\nType=Fixed\n\n";
             text += "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n";
             QDir().mkpath(root.path() + "/" + theme);
             QFile file(root.path() + "/" + theme + "/index.theme");
