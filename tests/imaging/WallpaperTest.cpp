@@ -239,5 +239,18 @@ TEST(BlurCacheTest, KeepsAPictureUnderItsIdentityAndIgnoresDamagedFiles) {
     EXPECT_FALSE(BlurCache(folder.path() + "/blocked/cache").store(identity, picture));
 }
 
+TEST(BlurCacheTest, KeepsOnlyTheNewestFewPictures) {
+    QTemporaryDir folder;
+    const BlurCache cache(folder.path());
+    const QImage picture = testPicture(16, 9, 5).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile unrelated(folder.path() + "/notes.txt");
+    ASSERT_TRUE(unrelated.open(QIODevice::WriteOnly));
+    unrelated.close();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(cache.store(QString("picture %1").arg(i), picture));
+    EXPECT_LE(QDir(folder.path()).entryList({"*.blur"}, QDir::Files).size(), 8);
+    EXPECT_TRUE(cache.load("picture 29").has_value());
+    EXPECT_TRUE(QFile::exists(folder.path() + "/notes.txt"));  // only its own files are pruned
+}
+
 }  // namespace
 }  // namespace tb::wallpaper
