@@ -278,6 +278,26 @@ TEST_F(IconStoreTest, AMissLoadsOnceAndSaysSoOnTheMainThread) {
     EXPECT_NE(IconStore::key(file, 48), IconStore::key(file, 96));
 }
 
+TEST_F(IconStoreTest, ReloadingThemesRendersAgainWhatCameOutGeneric) {
+    world.addPng(world.user() + "/Mosswood/48x48/apps/quillpad.png", Qt::red);
+    IconStore store(options());
+    QStringList ready;
+    QObject::connect(&store, &IconStore::iconReady, [&](const QString& key) { ready << key; });
+    EXPECT_EQ(centreColour(store.iconNow("quillpad", 48)), QColor(Qt::red));
+    EXPECT_EQ(store.iconNow("ferrymail", 48), store.genericApplicationIcon(48));
+
+    // Installed meanwhile: the theme folders are read once, so only a reload finds it.
+    world.addPng(world.user() + "/Mosswood/48x48/apps/ferrymail.png", Qt::blue);
+    EXPECT_EQ(store.iconNow("ferrymail", 48), store.genericApplicationIcon(48));
+    store.reloadThemes();
+    ASSERT_TRUE(waitUntil([&] { return ready.contains(IconStore::key("ferrymail", 48)); }));
+    store.waitForLoads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready, QStringList{IconStore::key("ferrymail", 48)});  // nothing else was redone
+    EXPECT_EQ(centreColour(store.icon("ferrymail", 48).value_or(QImage())), QColor(Qt::blue));
+    EXPECT_EQ(centreColour(store.iconNow("ferrymail", 32)), QColor(Qt::blue));  // new lookups see it too
+}
+
 TEST_F(IconStoreTest, ForgetsTheLeastRecentlyUsedIconBeyondTheLimit) {
     const QString a = world.addPng(world.path("art/a.png"), Qt::red);
     const QString b = world.addPng(world.path("art/b.png"), Qt::green);
