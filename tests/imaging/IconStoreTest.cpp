@@ -155,6 +155,16 @@ TEST(IconThemeTest, AMissingOrUnreadableThemeFallsBackToHicolor) {
     }
 }
 
+TEST(IconThemeTest, HicolorWithoutAnIndexStillHoldsApplicationIcons) {
+    QTemporaryDir root;
+    IconWorld world;  // only for its file helpers
+    const QString svg = world.addFile(root.path() + "/hicolor/scalable/apps/lantern.svg", "<svg/>");
+    const QString png = world.addPng(root.path() + "/hicolor/48x48/apps/orchard.png", Qt::red);
+    IconTheme theme("", {root.path()});
+    EXPECT_EQ(theme.find("lantern", 96).value_or("").toStdString(), svg.toStdString());
+    EXPECT_EQ(theme.find("orchard", 48).value_or("").toStdString(), png.toStdString());
+}
+
 TEST(IconThemeTest, LooksUpFromManyThreadsAtOnce) {
     IconWorld world;
     for (int i = 0; i < 50; ++i) world.addPng(world.user() + QString("/Mosswood/48x48/apps/app%1.png").arg(i), Qt::red);
