@@ -55,7 +55,9 @@ private:
     static inline bool failed_ = false;
 };
 
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
 
 std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window, Atom property, Atom type) {
     Atom actualType = None;
@@ -143,8 +145,8 @@ void setLevel(X11Connection* connection, unsigned long window, bool fullScreen) 
     if (fullScreen) {
         states.push_back(full);
     }
-    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     XFlush(display);
 }
 
