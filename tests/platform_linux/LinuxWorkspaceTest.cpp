@@ -409,5 +409,32 @@ TEST_F(LinuxWorkspaceLaunchTest, WithdrawsTheAnnouncementWhenTheStartFails) {
               QStringLiteral("remove: ID=\"") + field(messages[0], QStringLiteral("ID")) + QLatin1Char('"'));
 }
 
+TEST_F(LinuxWorkspaceLaunchTest, RunsTerminalProgramsInTheSystemsTerminal) {
+    // The system's chosen terminal: here a script that records how it was asked to run the program.
+    const QString bin = entries.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString record = entries.path() + QStringLiteral("/terminal");
+    EntriesFolder::writeScript(bin + QStringLiteral("/x-terminal-emulator"),
+                               "#!/bin/sh\nexec \"" + recorder.toUtf8() + "\" \"" + record.toUtf8() + "\" \"$@\"\n");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + savedPath);
+    const QString work = entries.path() + QStringLiteral("/work");
+    QDir().mkpath(work);
+    const QString location =
+        entries.writeEntry(QStringLiteral("console"), "Terminal=true\nStartupNotify=true\nPath=" + work.toUtf8() +
+                                                          "\nExec=/bin/echo \"a b; c\" %k\n");
+
+    const QStringList recorded = launchAndRecord(location, record);
+    qputenv("PATH", savedPath);
+    ASSERT_FALSE(recorded.isEmpty());
+    EXPECT_TRUE(recorded.value(0).startsWith(QStringLiteral("id=tilebloom-"))) << qPrintable(recorded.value(0));
+    EXPECT_EQ(recorded.mid(1),
+              (QStringList{QStringLiteral("display=") + server->display(), QStringLiteral("pwd=") + work,
+                           QStringLiteral("arg=-e"), QStringLiteral("arg=/bin/echo"), QStringLiteral("arg=a b; c"),
+                           QStringLiteral("arg=") + location}));
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(field(messages.front(), QStringLiteral("ID")), recorded.value(0).section(QLatin1Char('='), 1));
+}
+
 }  // namespace
 }  // namespace tb

@@ -206,6 +206,42 @@ GAppLaunchContext* LinuxWorkspace::launchContext() {
     return launchContext_.get();
 }
 
+std::optional<QString> LinuxWorkspace::launchInTerminal(GDesktopAppInfo* info, const QString& terminal,
+                                                        const QStringList& arguments, const QString& workingDirectory) {
+    // The same environment and startup id as a start through GIO, and the same exec: an argument
+    // vector, no shell.
+    GAppLaunchContext* context = launchContext();
+    gchar** environment = g_app_launch_context_get_environment(context);
+    gchar* startupId = g_app_launch_context_get_startup_notify_id(context, G_APP_INFO(info), nullptr);
+    if (startupId != nullptr) {
+        environment = g_environ_setenv(environment, "DESKTOP_STARTUP_ID", startupId, TRUE);
+    }
+    std::vector<QByteArray> words{QFile::encodeName(terminal), QByteArrayLiteral("-e")};
+    for (const QString& argument : arguments) {
+        words.push_back(QFile::encodeName(argument));
+    }
+    std::vector<gchar*> argv;
+    for (QByteArray& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(workingDirectory);
+    GError* error = nullptr;
+    const gboolean spawned = g_spawn_async(workingDirectory.isEmpty() ? nullptr : folder.constData(), argv.data(),
+                                           environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+    std::optional<QString> failure;
+    if (spawned == FALSE) {
+        failure = oneLine(error);
+        g_clear_error(&error);
+        if (startupId != nullptr) {
+            g_app_launch_context_launch_failed(context, startupId);
+        }
+    }
+    g_free(startupId);
+    g_strfreev(environment);
+    return failure;
+}
+
 void LinuxWorkspace::openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) {
     // Our own reading first: it refuses what GIO would hang on or read whole (a FIFO, a huge
     // file) and says why an entry cannot start, where GIO only answers "no".
@@ -236,6 +272,16 @@ void LinuxWorkspace::openApplication(const QString& location, std::function<void
         if (problem) {
             g_object_unref(info);
             completion(Error{QStringLiteral("%1: %2").arg(location, *problem)});
+            return;
+        }
+        // GIO picks a terminal from a list of its own and passes over the system's chosen one,
+        // so a terminal program would not start where only that one is installed.
+        const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+        if (arguments && !terminal.isEmpty() && g_desktop_app_info_get_boolean(info, "Terminal") != FALSE) {
+            auto failure = launchInTerminal(info, terminal, arguments.value(), entry.value().workingDirectory);
+            g_object_unref(info);
+            completion(failure ? std::optional<Error>(Error{QStringLiteral("%1: %2").arg(location, *failure)})
+                               : std::nullopt);
             return;
         }
     }
