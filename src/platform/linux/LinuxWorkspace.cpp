@@ -182,16 +182,15 @@ std::optional<QString> LinuxWorkspace::applicationCategory(const QString& locati
 std::optional<QString> LinuxWorkspace::applicationIcon(const QString& location) {
     // The grid asks for every item on every redisplay: read each entry once, and again only when
     // it changes (an update may bring a new icon).
-    const QFileInfo info(location);
-    const QString key = location + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (const auto known = icons_.constFind(key); known != icons_.constEnd()) {
-        return *known;
+    const qint64 modified = QFileInfo(location).lastModified().toMSecsSinceEpoch();
+    if (const auto known = icons_.constFind(location); known != icons_.constEnd() && known->modified == modified) {
+        return known->icon;
     }
     std::optional<QString> icon;
     if (const auto entry = readEntry(location); entry && !entry.value().icon.isEmpty()) {
         icon = entry.value().icon;
     }
-    icons_.insert(key, icon);
+    icons_.insert(location, {modified, icon});
     return icon;
 }
 

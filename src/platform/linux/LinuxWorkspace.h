@@ -71,7 +71,11 @@ private:
     std::optional<std::vector<DiscoveredApp>> scanned_;  // scanned once, on first need
     Subscription propertyChanges_;
     std::unique_ptr<GAppLaunchContext, LaunchContextRelease> launchContext_;  // made on first launch
-    QHash<QString, std::optional<QString>> icons_;                            // by location
+    struct CachedIcon {
+        qint64 modified = 0;  // the entry's modification time when it was read
+        std::optional<QString> icon;
+    };
+    QHash<QString, CachedIcon> icons_;  // by location
 };
 
 }  // namespace tb
