@@ -118,12 +118,12 @@ TEST(DesktopPictureFilesTest, FindsThePictureEachDesktopIsConfiguredWith) {
         QString expected;  // relative to the home folder; empty for none
     };
     const std::vector<Case> cases = {
-        {"xfconf channel", "XFCE",
+        {"settings channel file", "XFCE",
          [](const TemporaryHome& home) {
              home.write(kXfconfFile, xfconf(writePicture(home, QStringLiteral("Pictures/lake.png"))));
          },
          QStringLiteral("Pictures/lake.png")},
-        {"xfconf channel with a file URI", "XFCE",
+        {"settings channel file with a file URI", "XFCE",
          [](const TemporaryHome& home) {
              const QString path = writePicture(home, QStringLiteral("Pictures/lake at dusk.png"));
              home.write(kXfconfFile, xfconf(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
@@ -135,7 +135,7 @@ TEST(DesktopPictureFilesTest, FindsThePictureEachDesktopIsConfiguredWith) {
              home.write(kAppletsFile, appletsrc(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)));
          },
          QStringLiteral("Pictures/hill 100%.png")},
-        {"feh's start file, a quote in the name", "",
+        {"the wallpaper setter's start file, a quote in the name", "",
          [](const TemporaryHome& home) {
              writePicture(home, QStringLiteral("it's here.png"));
              home.write(QStringLiteral(".fehbg"),
@@ -152,9 +152,9 @@ TEST(DesktopPictureFilesTest, FindsThePictureEachDesktopIsConfiguredWith) {
          [](const TemporaryHome& home) {
              home.write(kXfconfFile, xfconf(home.path() + QStringLiteral("/gone.png")));
              home.write(QStringLiteral(".fehbg"),
-                        "feh --bg-scale '" + writePicture(home, QStringLiteral("feh.png")).toUtf8() + "'\n");
+                        "feh --bg-scale '" + writePicture(home, QStringLiteral("setter.png")).toUtf8() + "'\n");
          },
-         QStringLiteral("feh.png")},
+         QStringLiteral("setter.png")},
         {"a picture that is a folder or a FIFO", "XFCE",
          [](const TemporaryHome& home) {
              QDir().mkpath(home.path() + QStringLiteral("/folder.png"));
@@ -192,8 +192,8 @@ TEST(DesktopPictureFilesTest, ReadsGSettingsOnlyFromInstalledSchemasAndFollowsTh
     TemporaryHome home;
     const QString light = writePicture(home, QStringLiteral("light.png"));
     const QString dark = writePicture(home, QStringLiteral("dark.png"));
-    const QString xfce = writePicture(home, QStringLiteral("xfconf.png"));
-    home.write(kXfconfFile, xfconf(xfce));
+    const QString channelPicture = writePicture(home, QStringLiteral("xfconf.png"));
+    home.write(kXfconfFile, xfconf(channelPicture));
     setGSetting("org.gnome.desktop.background", "picture-uri", QUrl::fromLocalFile(light).toString());
     setGSetting("org.gnome.desktop.background", "picture-uri-dark", QUrl::fromLocalFile(dark).toString());
     {
@@ -206,7 +206,7 @@ TEST(DesktopPictureFilesTest, ReadsGSettingsOnlyFromInstalledSchemasAndFollowsTh
     {
         // Another desktop's setting counts after the running desktop's own.
         CurrentDesktop desktop("XFCE");
-        EXPECT_EQ(configuredDesktopPicturePath(), xfce);
+        EXPECT_EQ(configuredDesktopPicturePath(), channelPicture);
         QFile::remove(home.path() + QLatin1Char('/') + kXfconfFile);
         EXPECT_EQ(configuredDesktopPicturePath(), light);
     }
