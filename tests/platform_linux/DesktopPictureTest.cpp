@@ -1,3 +1,4 @@
+#include "GioSandbox.h"
 #include "TemporaryHome.h"
 #include "XvfbTest.h"
 #include "platform/linux/DesktopPicture.h"
@@ -19,48 +20,6 @@ namespace tb {
 namespace {
 
 using test::TemporaryHome;
-
-// GSettings reads its schemas and values once per process: before any test runs, point it at
-// schemas of our own and keep values in memory, so no test sees or changes the user's desktop.
-class GSettingsSandbox : public ::testing::Environment {
-public:
-    void SetUp() override {
-        folder = std::make_unique<QTemporaryDir>();
-        const QString schemas = folder->path() + QStringLiteral("/glib-2.0/schemas");
-        QDir().mkpath(schemas);
-        QFile xml(schemas + QStringLiteral("/test.gschema.xml"));
-        if (xml.open(QIODevice::WriteOnly)) {
-            xml.write(R"(<schemalist>
-  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
-    <key name="picture-uri" type="s"><default>''</default></key>
-    <key name="picture-uri-dark" type="s"><default>''</default></key>
-  </schema>
-  <schema id="org.gnome.desktop.interface" path="/org/gnome/desktop/interface/">
-    <key name="color-scheme" type="s"><default>'default'</default></key>
-  </schema>
-  <schema id="org.mate.background" path="/org/mate/background/">
-    <key name="picture-filename" type="s"><default>'/usr/share/backgrounds/default.png'</default></key>
-  </schema>
-</schemalist>
-)");
-            xml.close();
-        }
-        const QString compiler = QStringLiteral("/usr/lib/x86_64-linux-gnu/glib-2.0/glib-compile-schemas");
-        const QString found = QFileInfo(compiler).isExecutable()
-                                  ? compiler
-                                  : QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
-        available = !found.isEmpty() && QProcess::execute(found, {schemas}) == 0;
-        // Only our schemas: the system's are in the data folders.
-        qputenv("XDG_DATA_DIRS", folder->path().toUtf8());
-        qputenv("GSETTINGS_SCHEMA_DIR", schemas.toUtf8());
-        qputenv("GSETTINGS_BACKEND", "memory");
-    }
-    void TearDown() override { folder.reset(); }
-
-    static inline bool available = false;
-    std::unique_ptr<QTemporaryDir> folder;
-};
-const auto* const sandbox = ::testing::AddGlobalTestEnvironment(new GSettingsSandbox);
 
 void setGSetting(const char* schema, const char* key, const QString& value) {
     GSettings* settings = g_settings_new(schema);
@@ -186,7 +145,7 @@ TEST(DesktopPictureFilesTest, FindsThePictureEachDesktopIsConfiguredWith) {
 }
 
 TEST(DesktopPictureFilesTest, ReadsGSettingsOnlyFromInstalledSchemasAndFollowsTheColourScheme) {
-    if (!GSettingsSandbox::available) {
+    if (!test::gio_sandbox::schemasAvailable()) {
         GTEST_SKIP() << "glib-compile-schemas is not available";
     }
     TemporaryHome home;

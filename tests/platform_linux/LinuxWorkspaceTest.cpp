@@ -1,15 +1,19 @@
+#include "GioSandbox.h"
 #include "XvfbTest.h"
 #include "platform/Bookmark.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -151,6 +155,26 @@ TEST_F(LinuxWorkspaceEntriesTest, ReadsTheIconEntriesNameAndFollowsChanges) {
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
     file.close();
     EXPECT_EQ(linux.applicationIcon(updated), QStringLiteral("new-icon"));
+}
+
+TEST_F(LinuxWorkspaceEntriesTest, RevealingWithoutAFileManagerOpensTheFolderWithItsDefaultApplication) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.isConnected() && bus.interface() != nullptr &&
+        (bus.interface()->isServiceRegistered(fileManager).value() ||
+         bus.interface()->activatableServiceNames().value().contains(fileManager))) {
+        GTEST_SKIP() << "a file manager answers on this session bus";
+    }
+    const QString record = test::gio_sandbox::folderViewerRecord();
+    QFile::remove(record);
+    const QString location = writeEntry(QStringLiteral("revealed"), "Exec=true\n");
+    workspace().revealInFileViewer(location);
+    ASSERT_TRUE(test::waitUntil([] { QCoreApplication::processEvents(); }, [&] { return QFileInfo::exists(record); }));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString opened = QString::fromUtf8(file.readAll());
+    // GIO hands a local folder over as a path or as a file URI.
+    EXPECT_EQ(opened.startsWith(QStringLiteral("file:")) ? QUrl(opened).toLocalFile() : opened, applications());
 }
 
 TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {

@@ -299,28 +299,37 @@ void LinuxWorkspace::openApplication(const QString& location, std::function<void
 }
 
 void LinuxWorkspace::revealInFileViewer(const QString& location) {
+    // Holds its own reference to the launch context: the answer may come after we are gone.
+    GAppLaunchContext* context = launchContext();
+    g_object_ref(context);
+    const QByteArray folder = QUrl::fromLocalFile(QFileInfo(location).absolutePath()).toEncoded();
+    const auto openFolder = [context, folder](bool shown) {
+        if (!shown) {
+            // No file manager service: open the containing folder with its default application.
+            GError* error = nullptr;
+            if (g_app_info_launch_default_for_uri(folder.constData(), context, &error) == FALSE) {
+                qWarning("Cannot show the folder %s: %s", folder.constData(), qPrintable(oneLine(error)));
+                g_clear_error(&error);
+            }
+        }
+        g_object_unref(context);
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolder(false);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(location).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze the launcher.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
-    GAppLaunchContext* context = launchContext();
-    g_object_ref(context);
-    const QByteArray folder = QUrl::fromLocalFile(QFileInfo(location).absolutePath()).toEncoded();
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, watcher, [context, folder](QDBusPendingCallWatcher* call) {
-            if (call->isError()) {
-                // No file manager service: open the containing folder with its default handler.
-                GError* error = nullptr;
-                if (g_app_info_launch_default_for_uri(folder.constData(), context, &error) == FALSE) {
-                    qWarning("Cannot show the folder %s: %s", folder.constData(), qPrintable(oneLine(error)));
-                    g_clear_error(&error);
-                }
-            }
-            g_object_unref(context);
-            call->deleteLater();
-        });
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openFolder](QDBusPendingCallWatcher* answer) {
+                         openFolder(!answer->isError());
+                         answer->deleteLater();
+                     });
 }
 
 std::vector<LinuxWorkspace::ClientWindow> LinuxWorkspace::clientWindows() const {
