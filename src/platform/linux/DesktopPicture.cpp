@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QList>
+#include <QSysInfo>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -106,6 +107,19 @@ QImage convert(XImage* image, const XVisualInfo& visual) {
     }
     const int bytesPerPixel = image->bits_per_pixel / 8;
     const bool bigEndian = image->byte_order == MSBFirst;
+    // The usual layout is RGB32 already, apart from the unused top byte: copy it through.
+    const bool hostOrder = bigEndian == (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    if (bytesPerPixel == 4 && hostOrder && red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff) {
+        for (int y = 0; y < image->height; ++y) {
+            const char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+            std::memcpy(out, line, static_cast<std::size_t>(image->width) * 4);
+            for (int x = 0; x < image->width; ++x) {
+                out[x] |= 0xff000000U;
+            }
+        }
+        return result;
+    }
     for (int y = 0; y < image->height; ++y) {
         const auto* line = reinterpret_cast<const unsigned char*>(image->data) +
                            static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
