@@ -53,6 +53,9 @@ Result<DesktopEntry> readEntry(const QString& location) {
     return entry;
 }
 
+// The first bytes of every program binary.
+constexpr char kElfMagic[] = {'\x7f', 'E', 'L', 'F'};
+
 bool isInstalled(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
@@ -75,8 +78,7 @@ std::optional<QString> whyProgramCannotRun(const QString& program) {
         return QStringLiteral("its program %1 cannot be read: %2").arg(path, file.errorString());
     }
     const QByteArray head = file.read(256);
-    if (head.startsWith("\x7f"
-                        "ELF")) {
+    if (head.startsWith(QByteArrayView(kElfMagic, sizeof kElfMagic))) {
         return std::nullopt;
     }
     if (!head.startsWith("#!")) {
