@@ -2,13 +2,13 @@
 
 #include "platform/XdgPaths.h"
 #include "platform/linux/ConfigFiles.h"
+#include "platform/linux/DesktopPicturePixels.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QList>
-#include <QSysInfo>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -21,7 +21,6 @@
 // After Qt: Xlib defines macros (Bool, Status) that Qt headers must not see.
 #include "platform/linux/X11ErrorTrap.h"
 
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -63,78 +62,21 @@ std::optional<unsigned long> rootPixmap(Display* display, Window root) {
     return std::nullopt;
 }
 
-struct ChannelShift {
-    unsigned long mask = 0;
-    int shift = 0;  // right shift that brings the channel's top bit to bit 7
-    int bits = 0;
-};
-
-ChannelShift channel(unsigned long mask) {
-    ChannelShift result;
-    result.mask = mask;
-    if (mask == 0) {
-        return result;
-    }
-    const int low = std::countr_zero(mask);
-    result.bits = std::popcount(mask);
-    result.shift = low + result.bits - 8;
-    return result;
-}
-
-int channelValue(unsigned long pixel, const ChannelShift& c) {
-    const unsigned long bits = pixel & c.mask;
-    unsigned long value = c.shift >= 0 ? bits >> c.shift : bits << -c.shift;
-    if (c.bits < 8 && c.bits > 0) {
-        value |= value >> c.bits;  // spread short channels over the whole byte
-    }
-    return static_cast<int>(value & 0xff);
-}
-
 // The pixels of a 24- or 32-bit TrueColor image as RGB32, or a null image for anything else.
 QImage convert(XImage* image, const XVisualInfo& visual) {
-    if ((image->bits_per_pixel != 32 && image->bits_per_pixel != 24) || image->format != ZPixmap) {
+    if (image->format != ZPixmap) {
         return {};
     }
-    const ChannelShift red = channel(image->red_mask != 0 ? image->red_mask : visual.red_mask);
-    const ChannelShift green = channel(image->green_mask != 0 ? image->green_mask : visual.green_mask);
-    const ChannelShift blue = channel(image->blue_mask != 0 ? image->blue_mask : visual.blue_mask);
-    if (red.bits == 0 || green.bits == 0 || blue.bits == 0) {
-        return {};
-    }
-    QImage result(image->width, image->height, QImage::Format_RGB32);
-    if (result.isNull()) {
-        return {};
-    }
-    const int bytesPerPixel = image->bits_per_pixel / 8;
-    const bool bigEndian = image->byte_order == MSBFirst;
-    // The usual layout is RGB32 already, apart from the unused top byte: copy it through.
-    const bool hostOrder = bigEndian == (QSysInfo::ByteOrder == QSysInfo::BigEndian);
-    if (bytesPerPixel == 4 && hostOrder && red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff) {
-        for (int y = 0; y < image->height; ++y) {
-            const char* line = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-            auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-            std::memcpy(out, line, static_cast<std::size_t>(image->width) * 4);
-            for (int x = 0; x < image->width; ++x) {
-                out[x] |= 0xff000000U;
-            }
-        }
-        return result;
-    }
-    for (int y = 0; y < image->height; ++y) {
-        const auto* line = reinterpret_cast<const unsigned char*>(image->data) +
-                           static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned char* p = line + static_cast<std::ptrdiff_t>(x) * bytesPerPixel;
-            unsigned long pixel = 0;
-            for (int i = 0; i < bytesPerPixel; ++i) {
-                const int index = bigEndian ? i : bytesPerPixel - 1 - i;
-                pixel = (pixel << 8) | p[index];
-            }
-            out[x] = qRgb(channelValue(pixel, red), channelValue(pixel, green), channelValue(pixel, blue));
-        }
-    }
-    return result;
+    PixelLayout layout;
+    layout.width = image->width;
+    layout.height = image->height;
+    layout.bytesPerLine = image->bytes_per_line;
+    layout.bitsPerPixel = image->bits_per_pixel;
+    layout.mostSignificantByteFirst = image->byte_order == MSBFirst;
+    layout.redMask = image->red_mask != 0 ? image->red_mask : visual.red_mask;
+    layout.greenMask = image->green_mask != 0 ? image->green_mask : visual.green_mask;
+    layout.blueMask = image->blue_mask != 0 ? image->blue_mask : visual.blue_mask;
+    return rgb32FromPixels(reinterpret_cast<const unsigned char*>(image->data), layout);
 }
 
 // FNV-1a over a grid of pixels, the size and the pixmap: cheap, and a new picture changes it.
