@@ -524,7 +524,13 @@ void QtLauncherWindow::Impl::tick() {
     if (!animating()) {
         frameTimer.stop();
     }
-    widget->update();
+    // Only the zooms change the whole window; every other motion stays inside the grid's clip,
+    // so a frame copies just that much of the wallpaper.
+    if (zoom || contentGone || !frameTimer.isActive()) {
+        widget->update();
+    } else {
+        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 // --- wallpaper ---------------------------------------------------------------------------------
