@@ -127,14 +127,6 @@ bool isCloseShortcut(const QKeyEvent& event) {
            (event.key() == Qt::Key_F4 && mods == Qt::AltModifier);
 }
 
-// The background's blur. Until the imaging library's Gaussian is linked in, a strong reduction
-// stands in for it: scaled back up smoothly, a tiny picture reads as a soft blur.
-QImage blurForBackground(const QImage& picture) {
-    const QSize reduced = (QSizeF(picture.size()) / 32.0).toSize().expandedTo(QSize(4, 4));
-    return picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(reduced * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 constexpr int kTitlePixelSize = 15;
 constexpr double kIconTop = 8;
 constexpr double kTitleGap = 6;
@@ -551,7 +543,7 @@ void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
         }
         // The blur takes a while on a large picture: off the main thread, then back.
         QThreadPool::globalInstance()->start([this, guard, request, picture] {
-            QImage result = blurForBackground(picture);
+            QImage result = wallpaper::blurWallpaper(picture);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, guard, request, result = std::move(result)] {

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,9 @@ TEST_F(Screenshots, MainStates) {
     ASSERT_TRUE(world.show());
     world.widget().setGeometry(0, 0, 1440, 900);
     ASSERT_TRUE(world.waitForIcons());
-    ASSERT_TRUE(waitUntil([] { return false; }, 300) || true);  // lets the wallpaper's blur arrive
+    // The wallpaper is blurred on a worker thread and handed back through the event loop.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     world.launcher().selectItem(9);
     save(world.grab(), "grid.png");
 
