@@ -148,6 +148,31 @@ protected:
     }
 };
 
+// The launcher's menus: dark, rounded. The rounded shape is also a window mask, so the corners
+// stay clear without a compositor too.
+class RoundedMenu final : public QMenu {
+public:
+    explicit RoundedMenu(QWidget* parent) : QMenu(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        setStyleSheet(QStringLiteral(
+            "QMenu { background: rgba(28, 30, 36, 240); border: 1px solid rgba(255, 255, 255, 40);"
+            " border-radius: 10px; padding: 6px 0px; color: white; font-size: 14px; }"
+            "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
+            "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
+            "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
+            "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMenu::resizeEvent(event);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+};
+
 }  // namespace
 
 // The top-level widget: hands every event to the window's implementation.
@@ -259,6 +284,10 @@ struct QtLauncherWindow::Impl {
     std::optional<CellMotion> cellMotion;
     QTimer frameTimer;
 
+    QMetaObject::Connection screenGeometry;
+    QPointer<QWindow> followedWindow;
+    double lastPixelRatio = 0;
+
     PressTarget pressTarget = PressTarget::none;
     bool optionHeld = false;
     std::vector<double> frameMilliseconds;
@@ -320,6 +349,7 @@ struct QtLauncherWindow::Impl {
     void resized();
     void openSettingsMenu();
     void updateOptionHeld(bool held);
+    void followScreen(QScreen* screen);
 };
 
 // --- construction ------------------------------------------------------------------------------
@@ -367,16 +397,7 @@ void QtLauncherWindow::Impl::buildWidgets() {
         }
     });
 
-    settingsMenu = new QMenu(widget.get());
-    settingsMenu->setAttribute(Qt::WA_TranslucentBackground);
-    settingsMenu->setWindowFlags(settingsMenu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    settingsMenu->setStyleSheet(QStringLiteral(
-        "QMenu { background: rgba(28, 30, 36, 235); border: 1px solid rgba(255, 255, 255, 40); border-radius: 10px;"
-        " padding: 6px 0px; color: white; font-size: 14px; }"
-        "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
-        "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
-        "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
-        "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+    settingsMenu = new RoundedMenu(widget.get());
     using Action = LauncherViewController::SettingsMenuAction;
     const auto choose = [this](Action action) {
         return [this, action] {
@@ -1029,6 +1050,16 @@ void QtLauncherWindow::Impl::resized() {
     contentImage = {};
     gridDirty = true;
     layoutChildren();
+    if (pixelRatio() != lastPixelRatio) {
+        // Another pixel density: the cells ask for their icons at the new pixel size.
+        lastPixelRatio = pixelRatio();
+        RudidiveItem::List items;
+        for (const Cell& cell : cells) {
+            items.push_back(cell.item);
+        }
+        setCells(items);
+        folderPictures.clear();
+    }
     if (!session) {
         return;
     }
@@ -1038,6 +1069,33 @@ void QtLauncherWindow::Impl::resized() {
         if (widget->isVisible()) {
             session->launcher().relayout(size);
         }
+    }
+}
+
+void QtLauncherWindow::Impl::followScreen(QScreen* screen) {
+    QObject::disconnect(screenGeometry);
+    if (!screen) {
+        return;
+    }
+    // The screen changes size (a new mode, a rotated monitor): the window covers it again and
+    // the launcher lays out for it.
+    screenGeometry = QObject::connect(screen, &QScreen::geometryChanged, widget.get(), [this](const QRect& frame) {
+        if (widget->isVisible() && widget->geometry() != frame) {
+            widget->setGeometry(frame);
+            requestWallpaper(frame);
+        }
+    });
+    QWindow* window = widget->windowHandle();
+    if (window && followedWindow != window) {
+        followedWindow = window;
+        // The window was moved to another screen (its screen went away): cover that one.
+        QObject::connect(window, &QWindow::screenChanged, widget.get(), [this](QScreen* moved) {
+            if (moved && widget->isVisible() && widget->geometry() != moved->geometry()) {
+                widget->setGeometry(moved->geometry());
+                requestWallpaper(moved->geometry());
+            }
+            followScreen(moved);
+        });
     }
 }
 
@@ -1175,6 +1233,7 @@ void QtLauncherWindow::show() {
     }
     impl_->requestWallpaper(frame);
     w.show();
+    impl_->followScreen(screen);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         w.raise();  // the offscreen platform (tests) has no stacking and says so on every call
     }
@@ -1354,11 +1413,8 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
         impl_->itemMenu->close();
         impl_->itemMenu->deleteLater();
     }
-    auto* popup = new QMenu(impl_->widget.get());
+    auto* popup = new RoundedMenu(impl_->widget.get());
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setStyleSheet(impl_->settingsMenu->styleSheet());
-    popup->setAttribute(Qt::WA_TranslucentBackground);
-    popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     for (const ItemMenu::Entry& entry : menu.entries) {
         if (entry.action == ItemMenu::Action::separator) {
             popup->addSeparator();

@@ -166,8 +166,13 @@ TEST_F(Screenshots, MainStates) {
     QCoreApplication::sendEvent(&world.widget(), &press);
     auto* menu = world.widget().findChild<QMenu*>();
     ASSERT_TRUE(menu && world.waitUntil([&] { return menu->isVisible(); }));
-    QImage withMenu = world.grab();
-    {
+    QImage withMenu;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A real display: the screen as the X server has it, menu window included.
+        QCoreApplication::processEvents();
+        withMenu = world.widget().screen()->grabWindow(0).toImage();
+    } else {
+        withMenu = world.grab();
         QPainter painter(&withMenu);
         painter.drawPixmap(menu->geometry().topLeft() - world.widget().geometry().topLeft(), menu->grab());
     }
