@@ -45,14 +45,14 @@ TEST(QtLauncherWindowGrid, DrawsEveryCellsIconAtItsFrame) {
     EXPECT_EQ(world.window->paintedIcons(), std::make_pair(12, 12));
     for (int i = 0; i < 12; ++i) {
         const QPoint centre = world.iconCentre(i);
-        EXPECT_TRUE(sameColour(shot.pixelColor(centre), colourOf(i)))
+        EXPECT_TRUE(sameColour(colourAt(shot, centre), colourOf(i)))
             << "cell " << i << " at " << centre.x() << "," << centre.y() << " shows "
-            << shot.pixelColor(centre).name().toStdString();
+            << colourAt(shot, centre).name().toStdString();
     }
     // Between two icons of a row there is no icon colour: the cells are where the geometry says.
     const QPoint between((world.iconCentre(0).x() + world.iconCentre(1).x()) / 2, world.iconCentre(0).y());
     for (int i = 0; i < 12; ++i) {
-        EXPECT_FALSE(sameColour(shot.pixelColor(between), colourOf(i), 30));
+        EXPECT_FALSE(sameColour(colourAt(shot, between), colourOf(i), 30));
     }
 }
 
@@ -69,8 +69,8 @@ TEST(QtLauncherWindowGrid, LateIconNeverLandsOnACellThatNowShowsAnotherItem) {
     Q_EMIT world.icons.iconReady(IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
     QCoreApplication::processEvents();
     const QImage shot = world.grab();
-    EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(7)));
-    EXPECT_FALSE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(0), 30));
+    EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(7)));
+    EXPECT_FALSE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(0), 30));
     EXPECT_EQ(world.window->paintedIcons(), std::make_pair(1, 1));
 }
 
@@ -145,7 +145,7 @@ TEST(QtLauncherWindowPaging, PageDotClickTurnsThePageAndTheTransitionCompletes) 
     EXPECT_TRUE(world.waitUntilSettled());
     ASSERT_TRUE(world.waitForIcons());
     // The second page's first cell is app35.
-    EXPECT_TRUE(sameColour(world.grab().pixelColor(world.iconCentre(0)), colourOf(35)));
+    EXPECT_TRUE(sameColour(colourAt(world.grab(), world.iconCentre(0)), colourOf(35)));
 }
 
 struct WheelCase {
@@ -275,7 +275,7 @@ TEST(QtLauncherWindowPointer, DraggedItemLandsWhereItIsDroppedAndTheCellsFollow)
     const QImage shot = world.grab();
     for (int i = 0; i < 12; ++i) {
         const int app = shown[i].mid(3).toInt();
-        EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(i)), colourOf(app))) << "cell " << i;
+        EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(i)), colourOf(app))) << "cell " << i;
     }
 }
 

@@ -69,6 +69,12 @@ public:
 // A distinct, saturated colour for application number `index`.
 inline QColor colourOf(int index) { return QColor::fromHsv((index * 47) % 360, 230, 230); }
 
+// The colour at a point of the window (points), whatever the picture's pixel ratio.
+inline QColor colourAt(const QImage& shot, QPoint point) {
+    const double ratio = shot.devicePixelRatio();
+    return shot.pixelColor(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio));
+}
+
 inline bool sameColour(QColor a, QColor b, int tolerance = 10) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
