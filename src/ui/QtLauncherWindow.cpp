@@ -1,6 +1,7 @@
 #include "ui/QtLauncherWindow.h"
 
 #include "app/LauncherSession.h"
+#include "arranging/ArrangingAnimations.h"
 #include "base/Queue.h"
 #include "base/Text.h"
 #include "imaging/FolderIcon.h"
@@ -232,8 +233,32 @@ struct QtLauncherWindow::Impl {
     grid::FlowLayoutParams mainParams = grid::initialFlowLayout();
     grid::FlowLayoutParams folderParams = grid::initialFlowLayout();
     std::optional<RudidiveItem> folder;
-    bool folderPanelVisible = false;
     QString folderTitle;
+    // The open folder's panel through its steps, timed as the arranging logic says.
+    struct Panel {
+        FolderPanelView::Step step = FolderPanelView::Step::hidden;
+        std::optional<Rect> rect;  // grown from or shrunk into
+        QElapsedTimer clock;       // since present or dismiss
+        std::optional<QElapsedTimer> headerClock;
+        std::optional<QElapsedTimer> gridClock;
+        QImage gridSnapshot;  // the folder's grid while the panel is dismissed
+    };
+    Panel panel;
+    // The launcher's chrome (field, button, main grid, page dots) fades around an open folder.
+    struct Fade {
+        Animation motion;
+        QElapsedTimer clock;
+    };
+    std::optional<Fade> chromeFade;
+    QImage mainGridSnapshot;  // the main grid as it was when the folder opened
+    struct Bubble {
+        int cell = 0;
+        ItemDragView::BubblePhase phase = ItemDragView::BubblePhase::grow;
+        double startScale = 1;
+        double startOpacity = 0;
+        QElapsedTimer clock;
+    };
+    std::optional<Bubble> bubble;
     bool wiggling = false;
     QElapsedTimer wiggleClock;
     std::optional<RudidiveItem> dragImageItem;
@@ -309,8 +334,15 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] int iconPixels() const;
     [[nodiscard]] double currentMovedOffset() const;
     [[nodiscard]] bool animating() const {
-        return zoom || transition || spring || cellMotion || wiggling;
+        return zoom || transition || spring || cellMotion || wiggling || panelAnimating() ||
+               (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubble;
     }
+    [[nodiscard]] bool panelAnimating() const;
+    [[nodiscard]] double chromeOpacity() const {
+        return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
+    }
+    [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] std::pair<double, double> bubbleScaleAndOpacity() const;
 
     void buildWidgets();
     void layoutChildren();
@@ -333,6 +365,7 @@ struct QtLauncherWindow::Impl {
     void paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect);
     void paintPageDots(QPainter& painter);
     void paintFolderPanel(QPainter& painter);
+    void paintBubble(QPainter& painter);
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
     void renderContentSnapshot();
@@ -388,7 +421,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
     field->setPalette(palette);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
     field->isQuiet = [this] {
-        return !renderingSnapshot && (zoom || contentAwaitsZoom || contentGone || showingFolder());
+        return !renderingSnapshot &&
+               (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
     };
     field->installEventFilter(widget.get());
     QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
@@ -526,6 +560,17 @@ void QtLauncherWindow::Impl::tick() {
         cellMotion.reset();
         gridDirty = true;
     }
+    if (chromeFade && elapsedOf(chromeFade->clock) >= *chromeFade->motion.endTime() && chromeOpacity() >= 1) {
+        chromeFade.reset();
+    }
+    if (bubble) {
+        using Phase = ItemDragView::BubblePhase;
+        const Duration t = elapsedOf(bubble->clock);
+        if ((bubble->phase == Phase::fade && t >= *ArrangingAnimations::kBubbleFade.endTime()) ||
+            (bubble->phase == Phase::cancel && t >= *ArrangingAnimations::bubbleCancel(1).endTime())) {
+            bubble.reset();
+        }
+    }
     if (transition && elapsedOf(transition->clock) >= transition->duration) {
         const int id = transition->id;
         transition.reset();
@@ -539,7 +584,7 @@ void QtLauncherWindow::Impl::tick() {
     }
     // Only the zooms change the whole window; every other motion stays inside the grid's clip,
     // so a frame copies just that much of the wallpaper.
-    if (zoom || contentGone || !frameTimer.isActive()) {
+    if (zoom || contentGone || !frameTimer.isActive() || panel.step != FolderPanelView::Step::hidden || chromeFade) {
         widget->update();
     } else {
         widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -637,27 +682,33 @@ void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
 
 void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
     const LauncherRootLayout root = layout();
-    // The search field's glass and magnifier; its text is the line edit's.
-    const QRectF search = toQt(root.searchContainer);
-    paint::drawGlass(painter, search, 25);
-    paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
-    if (withField) {
-        field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+    const double chrome = chromeOpacity();
+    if (chrome > 0) {
+        painter.save();
+        painter.setOpacity(chrome);
+        // The search field's glass and magnifier; its text is the line edit's.
+        const QRectF search = toQt(root.searchContainer);
+        paint::drawGlass(painter, search, 25);
+        paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
+        if (withField) {
+            field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        // The settings button.
+        const QRectF menu = toQt(root.menuContainer);
+        paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
+        if (!showingFolder()) {
+            paintGridArea(painter);
+            paintPageDots(painter);
+        } else if (!mainGridSnapshot.isNull()) {
+            painter.setClipRect(toQt(root.mainContainer));
+            painter.drawImage(toQt(root.mainGrid).topLeft(), mainGridSnapshot);
+        }
+        painter.restore();
     }
-    // The settings button.
-    const QRectF menu = toQt(root.menuContainer);
-    paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
-    painter.restore();
-
-    if (showingFolder() && folderPanelVisible) {
+    if (panel.step != FolderPanelView::Step::hidden) {
         paintFolderPanel(painter);
-    }
-    paintGridArea(painter);
-    if (!showingFolder()) {
-        paintPageDots(painter);
     }
     paintDragImage(painter);
 }
@@ -669,6 +720,12 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     const double ratio = pixelRatio();
     const auto px = [ratio](double v) { return std::round(v * ratio) / ratio; };
     const bool live = wiggling || cellMotion.has_value();
+    if (bubble) {
+        painter.save();
+        painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
+        paintBubble(painter);
+        painter.restore();
+    }
     if (transition) {
         const Duration elapsed = elapsedOf(transition->clock);
         const double outgoing = px(transition->motion.outgoingOffset.valueAt(elapsed));
@@ -849,23 +906,130 @@ void QtLauncherWindow::Impl::paintPageDots(QPainter& painter) {
     painter.restore();
 }
 
+bool QtLauncherWindow::Impl::panelAnimating() const {
+    using Step = FolderPanelView::Step;
+    if (panel.step == Step::hidden) {
+        return false;
+    }
+    if (panel.step == Step::dismiss) {
+        return true;  // until the hidden step
+    }
+    const auto running = [](const std::optional<QElapsedTimer>& clock, const Animation& motion) {
+        return !clock || elapsedOf(*clock) < *motion.endTime();
+    };
+    Animation headerIn = ArrangingAnimations::kHeaderIn.opacity;
+    headerIn.delay = {};
+    Animation gridIn = ArrangingAnimations::kGridIn;
+    gridIn.delay = {};
+    const Rect frame{{panelFrame().x(), panelFrame().y()}, {panelFrame().width(), panelFrame().height()}};
+    return elapsedOf(panel.clock) < *ArrangingAnimations::panelPresent(panel.rect, frame).scale.endTime() ||
+           running(panel.headerClock, headerIn) || running(panel.gridClock, gridIn);
+}
+
 void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
-    // The open folder sits over a dimmed launcher, its title in the band above its grid.
-    painter.fillRect(widget->rect(), QColor(0, 0, 0, 70));
-    const QRectF grid = toQt(layout().folderGrid);
-    const QRectF panel = grid.adjusted(-20, -46, 20, 10);
+    using Step = FolderPanelView::Step;
+    const QRectF frame = panelFrame();
+    const Rect panelRect{{frame.x(), frame.y()}, {frame.width(), frame.height()}};
+    const bool dismissing = panel.step == Step::dismiss;
+    const Duration sinceStart = elapsedOf(panel.clock);
+    const ArrangingAnimations::PanelMotion motion = dismissing ? ArrangingAnimations::panelDismiss(panel.rect, panelRect)
+                                                               : ArrangingAnimations::panelPresent(panel.rect, panelRect);
+    const double travel = motion.travel.valueAt(sinceStart);
+    const double scale = std::max(0.01, motion.scale.valueAt(sinceStart));
+    const double opacity = std::clamp(motion.opacity.valueAt(sinceStart), 0.0, 1.0);
+    // The header and the grid: each step's entry plays from when its step came.
+    const auto sampled = [](const std::optional<QElapsedTimer>& clock, Animation entry) {
+        entry.delay = {};
+        return clock ? entry.valueAt(elapsedOf(*clock)) : entry.from;
+    };
+    double headerOpacity = 0;
+    double headerOffset = 0;
+    double gridOpacity = 0;
+    if (dismissing) {
+        headerOpacity = ArrangingAnimations::kHeaderOut.opacity.valueAt(sinceStart);
+        headerOffset = ArrangingAnimations::kHeaderOut.offsetY.valueAt(sinceStart);
+        gridOpacity = ArrangingAnimations::kGridOut.valueAt(sinceStart);
+    } else {
+        headerOpacity = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.opacity);
+        headerOffset = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.offsetY);
+        gridOpacity = sampled(panel.gridClock, ArrangingAnimations::kGridIn);
+    }
+
+    // The launcher dims under the panel as the panel comes in.
+    painter.fillRect(widget->rect(), QColor(0, 0, 0, static_cast<int>(70 * opacity)));
+
+    // Where the panel's centre is: between the folder's icon and its resting place.
+    QPointF centre = frame.center();
+    if (panel.rect) {
+        const QPointF icon = toQt(*panel.rect).center();
+        centre = dismissing ? frame.center() + (icon - frame.center()) * travel
+                            : icon + (frame.center() - icon) * travel;
+    }
     painter.save();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-frame.center());
+    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
     painter.setBrush(QColor(20, 22, 30, 140));
-    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+
     QFont font = QApplication::font();
     font.setPixelSize(22);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 235));
-    painter.drawText(QRectF(panel.left(), panel.top() + 6, panel.width(), 40), Qt::AlignCenter,
+    painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
+    painter.drawText(QRectF(frame.left(), frame.top() + 6 + headerOffset, frame.width(), 40), Qt::AlignCenter,
                      folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+
+    painter.setOpacity(opacity * std::clamp(gridOpacity, 0.0, 1.0));
+    if (showingFolder()) {
+        paintGridArea(painter);
+        paintPageDots(painter);
+    } else if (!panel.gridSnapshot.isNull()) {
+        painter.setClipRect(toQt(layout().folderGrid));
+        painter.drawImage(toQt(layout().folderGrid).topLeft(), panel.gridSnapshot);
+    }
+    painter.restore();
+}
+
+std::pair<double, double> QtLauncherWindow::Impl::bubbleScaleAndOpacity() const {
+    using Phase = ItemDragView::BubblePhase;
+    const Duration t = elapsedOf(bubble->clock);
+    switch (bubble->phase) {
+        case Phase::grow:
+            return {ArrangingAnimations::kBubbleGrow.scale.valueAt(t), ArrangingAnimations::kBubbleGrow.opacity.valueAt(t)};
+        case Phase::hold:
+            return {1, ArrangingAnimations::kBubbleHold.valueAt(t)};
+        case Phase::fade:
+            return {1, ArrangingAnimations::kBubbleFade.valueAt(t)};
+        case Phase::cancel:
+            return {bubble->startScale, ArrangingAnimations::bubbleCancel(bubble->startOpacity).valueAt(t)};
+    }
+    return {1, 0};
+}
+
+void QtLauncherWindow::Impl::paintBubble(QPainter& painter) {
+    const auto [scale, opacity] = bubbleScaleAndOpacity();
+    if (opacity <= 0 || bubble->cell < 0 || bubble->cell >= static_cast<int>(cells.size())) {
+        return;
+    }
+    const QRectF icon = iconRect(geometry().frameOfItem(bubble->cell));
+    const double grow = icon.width() * 0.16;
+    const QRectF rest = icon.adjusted(-grow, -grow, grow, grow);
+    const QPointF centre = rest.center();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const double radius = paint::iconCornerRadius(rest.width());
+    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
+    painter.setBrush(QColor(255, 255, 255, 64));
+    painter.drawRoundedRect(rest, radius, radius);
     painter.restore();
 }
 
@@ -1434,12 +1598,31 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
 }
 
 void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
+    const bool wasShowing = impl_->showingFolder();
+    if (folder && !wasShowing) {
+        // The main grid stays visible under the panel as the picture it was, fading with the chrome.
+        impl_->renderGridIfNeeded();
+        impl_->mainGridSnapshot = impl_->gridImage.copy();
+        impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeOut, {}};
+        impl_->chromeFade->clock.start();
+    } else if (!folder && wasShowing) {
+        // The panel shrinks away with the folder's grid as it was.
+        impl_->renderGridIfNeeded();
+        impl_->panel.gridSnapshot = impl_->gridImage.copy();
+        impl_->mainGridSnapshot = {};
+        if (impl_->panel.step == FolderPanelView::Step::hidden && impl_->chromeOpacity() < 1) {
+            impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+            impl_->chromeFade->clock.start();
+        }
+    }
     impl_->folder = folder;
-    impl_->folderTitle = folder && folder->title() ? *folder->title() : QString();
-    impl_->folderPanelVisible = folder.has_value();
+    if (folder && folder->title()) {
+        impl_->folderTitle = *folder->title();
+    }
     impl_->gridDirty = true;
     impl_->outgoingImage = {};
-    impl_->widget->update();
+    impl_->gridPresented = false;
+    impl_->startFrames();
 }
 
 // ItemDragView
@@ -1514,15 +1697,48 @@ void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
     impl_->widget->update();
 }
 
-void QtLauncherWindow::showCreationBubble(int, BubblePhase, Duration) {
-    // The bubble is drawn with the folder work; the grid stays as it is meanwhile.
+void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
+    double scale = 1;
+    double opacity = 0;
+    if (impl_->bubble) {
+        std::tie(scale, opacity) = impl_->bubbleScaleAndOpacity();
+    }
+    impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
+    impl_->bubble->clock.start();
+    impl_->startFrames();
 }
 
 // FolderPanelView
 
-void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect>) {
-    impl_->folderPanelVisible = step != Step::hidden && impl_->folder.has_value();
-    impl_->widget->update();
+void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) {
+    auto& panel = impl_->panel;
+    switch (step) {
+        case Step::present:
+        case Step::dismiss:
+            panel.step = step;
+            panel.rect = rect;
+            panel.clock.start();
+            panel.headerClock.reset();
+            panel.gridClock.reset();
+            break;
+        case Step::headerIn:
+            panel.headerClock.emplace();
+            panel.headerClock->start();
+            break;
+        case Step::gridIn:
+            panel.gridClock.emplace();
+            panel.gridClock->start();
+            break;
+        case Step::hidden:
+            panel.step = Step::hidden;
+            panel.gridSnapshot = {};
+            if (!impl_->showingFolder() && impl_->chromeOpacity() < 1) {
+                impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+                impl_->chromeFade->clock.start();
+            }
+            break;
+    }
+    impl_->startFrames();
 }
 
 void QtLauncherWindow::showFolderTitle(const QString& title) {

@@ -147,6 +147,9 @@ TEST_F(Screenshots, MainStates) {
     ASSERT_TRUE(world.waitUntilSettled());
 
     world.launcher().openFolder(world.launcher().filteredItems()[5]);
+    clock.restart();
+    ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 110; }));
+    save(world.grab(), "folder-opening.png");
     world.scheduler.advance(seconds(1));
     ASSERT_TRUE(world.waitForIcons());
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
