@@ -335,7 +335,22 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] double currentMovedOffset() const;
     [[nodiscard]] bool animating() const {
         return zoom || transition || spring || cellMotion || wiggling || panelAnimating() ||
-               (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubble;
+               (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubbleAnimating();
+    }
+    [[nodiscard]] bool bubbleAnimating() const {
+        if (!bubble) {
+            return false;
+        }
+        switch (bubble->phase) {
+            case ItemDragView::BubblePhase::grow:
+                return elapsedOf(bubble->clock) < *ArrangingAnimations::kBubbleGrow.scale.endTime();
+            case ItemDragView::BubblePhase::hold:
+                return false;  // a still picture until the next phase
+            case ItemDragView::BubblePhase::fade:
+            case ItemDragView::BubblePhase::cancel:
+                return true;  // until it has gone
+        }
+        return false;
     }
     [[nodiscard]] bool panelAnimating() const;
     [[nodiscard]] double chromeOpacity() const {
@@ -407,7 +422,6 @@ void QtLauncherWindow::Impl::buildWidgets() {
 
     field = new SearchLineEdit(widget.get());
     field->setFrame(false);
-    field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QFont font = field->font();
     font.setPixelSize(18);
     field->setFont(font);
@@ -1510,6 +1524,7 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->selection.reset();
     impl_->hiddenCell.reset();
     impl_->cellMotion.reset();
+    impl_->bubble.reset();
     impl_->setCells(items);
     impl_->warmPages();
     impl_->widget->update();

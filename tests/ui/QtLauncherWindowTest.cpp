@@ -1,5 +1,6 @@
 #include "UiTestWorld.h"
 
+#include "launcher/LauncherAnimations.h"
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/PageIndicatorGeometry.h"
 
@@ -277,6 +278,55 @@ TEST(QtLauncherWindowPointer, DraggedItemLandsWhereItIsDroppedAndTheCellsFollow)
         const int app = shown[i].mid(3).toInt();
         EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(i)), colourOf(app))) << "cell " << i;
     }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// The view is told things in orders the launcher does not use today (indexes past the end,
+// steps without their start, calls while hidden); it must neither crash nor draw a cell that
+// is not there.
+TEST(QtLauncherWindowRobustness, OddCallOrdersNeitherCrashNorInventCells) {
+    UiWorld world(6);
+    QtLauncherWindow& view = *world.window;
+    using Step = FolderPanelView::Step;
+    using Phase = ItemDragView::BubblePhase;
+    // Hidden: a page transition is shown at once, as its contract allows.
+    EXPECT_FALSE(view.runPageTransition(1, +1, 0, seconds(0.4)));
+    ASSERT_TRUE(world.show());
+    const std::vector<std::function<void()>> calls = {
+        [&] { view.moveGridItem(-1, 99, LauncherAnimations::kItemMove); },
+        [&] { view.moveGridItem(0, 5, std::nullopt); },
+        [&] { view.insertGridItem(42, LauncherAnimations::kItemMove); },
+        [&] { view.showHiddenCell(100); },
+        [&] { view.showSelection(1000); },
+        [&] { view.showCreationBubble(77, Phase::cancel, seconds(0.1)); },
+        [&] { view.showCreationBubble(2, Phase::grow, seconds(0.5)); },
+        [&] { view.showFolderPanelStep(Step::gridIn, std::nullopt); },
+        [&] { view.showFolderPanelStep(Step::dismiss, Rect::make(10, 10, 60, 60)); },
+        [&] { view.showFolderPanelStep(Step::hidden, std::nullopt); },
+        [&] { view.showFolder(std::nullopt); },
+        [&] { view.showDragImage(app(QStringLiteral("app3"))); },
+        [&] { view.showDragImage(std::nullopt); },
+        [&] { view.springBackMovedView(LauncherAnimations::springBack(120)); },
+        [&] { view.setMovedViewOffset(-3000); },
+        [&] { view.showEditMode(true); },
+        [&] { view.showEditMode(false); },
+        [&] { view.showPageControl(0, 5); },
+        [&] { view.reloadGrid({}); },
+        [&] { view.reloadGrid(world.launcher().filteredItems()); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        calls[i]();
+        world.grab();
+        const auto [painted, shown] = view.paintedIcons();
+        EXPECT_LE(painted, shown) << "after call " << i;
+        EXPECT_LE(shown, 6) << "after call " << i;
+    }
+    EXPECT_TRUE(world.waitUntil([&] { return !view.isAnimating(); }));
 }
 
 }  // namespace
