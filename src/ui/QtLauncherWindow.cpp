@@ -262,6 +262,8 @@ struct QtLauncherWindow::Impl {
     bool wiggling = false;
     QElapsedTimer wiggleClock;
     std::optional<RudidiveItem> dragImageItem;
+    QImage dragImage;
+    bool dragImageComplete = false;  // its icon had loaded when it was drawn
     QPointF pointer;
     bool menuHovered = false;
 
@@ -288,6 +290,7 @@ struct QtLauncherWindow::Impl {
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
     bool renderingSnapshot = false;
+    bool contentDirty = false;
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -543,8 +546,14 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
             affected = true;  // folder tiles are small icons of their own size
         }
     }
+    if (dragImageItem && !dragImageComplete) {
+        dragImage = {};
+        affected = true;
+    }
     if (affected) {
         gridDirty = true;
+        // A zoom under way shows the content as a picture: it is drawn again with the icon.
+        contentDirty = zoom.has_value();
         widget->update();
     }
 }
@@ -664,7 +673,7 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         const Duration elapsed = elapsedOf(zoom->clock);
         const double scale = zoom->zoom.scale.valueAt(elapsed);
         const double opacity = zoom->zoom.opacity.valueAt(elapsed);
-        if (contentImage.isNull()) {
+        if (contentImage.isNull() || contentDirty) {
             renderContentSnapshot();
         }
         const QPointF centre = QRectF(widget->rect()).center();
@@ -1051,16 +1060,31 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
     if (!dragImageItem) {
         return;
     }
-    const Rect cell = geometry().frameOfItem(0);
-    const double side = iconRect(cell).width();
-    const QRectF rect(pointer.x() - side / 2, pointer.y() - side / 2, side, side);
-    Cell dragged = makeCell(*dragImageItem);
+    const double side = iconRect(geometry().frameOfItem(0)).width() * 1.1;
+    const double ratio = pixelRatio();
+    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio ||
+        dragImage.width() != static_cast<int>(std::lround(side * 1.3 * ratio))) {
+        // Drawn once per drag: the icon, lifted on a soft shadow.
+        const double margin = side * 0.15;
+        dragImage = blankImage(QSizeF(side + 2 * margin, side + 2 * margin));
+        QPainter picture(&dragImage);
+        picture.setRenderHint(QPainter::Antialiasing);
+        picture.setPen(Qt::NoPen);
+        const QRectF icon(margin, margin, side, side);
+        for (int ring = 5; ring >= 1; --ring) {
+            const double grow = ring * side * 0.02;
+            const double radius = paint::iconCornerRadius(side) + grow;
+            picture.setBrush(QColor(0, 0, 0, 9));
+            picture.drawRoundedRect(icon.adjusted(-grow, -grow + side * 0.04, grow, grow + side * 0.04), radius, radius);
+        }
+        Cell dragged = makeCell(*dragImageItem);
+        paintCellIcon(picture, dragged, icon);
+        dragImageComplete = dragged.realIconPainted;
+    }
+    const QSizeF size = dragImage.deviceIndependentSize();
     painter.save();
-    painter.setOpacity(0.9);
-    painter.translate(rect.center());
-    painter.scale(1.1, 1.1);
-    painter.translate(-rect.center());
-    paintCellIcon(painter, dragged, rect);
+    painter.setOpacity(0.92);
+    painter.drawImage(QPointF(pointer.x() - size.width() / 2, pointer.y() - size.height() / 2), dragImage);
     painter.restore();
 }
 
@@ -1073,8 +1097,13 @@ void QtLauncherWindow::Impl::renderContentSnapshot() {
     }
     QPainter painter(&contentImage);
     renderingSnapshot = true;
+    // The picture shows the field without its text cursor, which would otherwise blink frozen.
+    const bool wasReadOnly = field->isReadOnly();
+    field->setReadOnly(true);
     paintContent(painter, true);
+    field->setReadOnly(wasReadOnly);
     renderingSnapshot = false;
+    contentDirty = false;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -1703,6 +1732,7 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
     impl_->dragImageItem = item;
+    impl_->dragImage = {};
     impl_->widget->update();
 }
 

@@ -157,6 +157,29 @@ TEST_F(Screenshots, MainStates) {
     world.launcher().closeFolder();
     world.scheduler.advance(seconds(1));
 
+    // An item carried across the grid, resting in a gap so the others make room.
+    {
+        QWidget& w = world.widget();
+        const QPointF from = world.iconCentre(2);
+        const QPointF to((world.iconCentre(8).x() + world.iconCentre(9).x()) / 2.0, world.iconCentre(8).y() + 12);
+        const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons, double t) {
+            QMouseEvent event(type, at, w.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            event.setTimestamp(static_cast<quint64>(t * 1000));
+            QCoreApplication::sendEvent(&w, &event);
+        };
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, 20);
+        for (int step = 1; step <= 8; ++step) {
+            mouse(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::LeftButton, 20 + step * 0.02);
+            world.scheduler.advance(seconds(0.02));
+        }
+        world.scheduler.advance(seconds(0.3));
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+        save(world.grab(), "drag.png");
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton, 21);
+        world.scheduler.advance(seconds(1));
+    }
+
     world.launcher().startWiggle();
     clock.restart();
     ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 150; }));
