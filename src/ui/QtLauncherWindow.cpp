@@ -337,7 +337,8 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] int iconPixels() const;
     [[nodiscard]] double currentMovedOffset() const;
     [[nodiscard]] bool animating() const {
-        return zoom || transition || spring || cellMotion || wiggling || panelAnimating() ||
+        // A hidden window keeps its timed work (a transition still reports its end) but not the wiggle.
+        return zoom || transition || spring || cellMotion || (wiggling && widget->isVisible()) || panelAnimating() ||
                (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubbleAnimating();
     }
     [[nodiscard]] bool bubbleAnimating() const {
@@ -449,6 +450,9 @@ void QtLauncherWindow::Impl::buildWidgets() {
     });
 
     settingsMenu = new RoundedMenu(widget.get());
+    QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(), [this] {
+        widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
     using Action = LauncherViewController::SettingsMenuAction;
     const auto choose = [this](Action action) {
         return [this, action] {
@@ -1449,6 +1453,9 @@ void QtLauncherWindow::show() {
         impl_->hooks.activate(w.winId());
     }
     impl_->field->setFocus(Qt::OtherFocusReason);
+    if (impl_->animating()) {
+        impl_->startFrames();
+    }
 }
 
 void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {

@@ -98,6 +98,27 @@ TEST(QtLauncherWindowInput, TypingInTheFieldSearchesAndKeysReachTheLauncher) {
     EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app11")});
 }
 
+TEST(QtLauncherWindowInput, TypingWhileTheGridHasTheKeyboardLandsInTheField) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    auto* field = world.widget().findChild<QLineEdit*>();
+    // A press on the grid's empty part gives the grid the keyboard.
+    const Rect grid = world.launcher().shownGridFrame();
+    const QPointF empty(grid.maxX() - 5, grid.maxY() - 5);
+    click(world.widget(), empty);
+    world.scheduler.runReady();
+    ASSERT_EQ(world.session->state().responder(), Responder::grid);
+    ASSERT_NE(world.widget().focusWidget(), field);
+
+    sendKey(keyTarget(world.widget()), Qt::Key_4, QStringLiteral("4"));
+    EXPECT_EQ(field->text(), QStringLiteral("4"));
+    EXPECT_EQ(world.widget().focusWidget(), field);
+    sendKey(keyTarget(world.widget()), Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(field->text(), QStringLiteral("41")) << "the second key edits the field, once";
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    EXPECT_EQ(world.session->state().searchText(), QStringLiteral("41"));
+}
+
 TEST(QtLauncherWindowInput, EscapeClearsTheSearchThenHidesTheWindow) {
     UiWorld world(12);
     ASSERT_TRUE(world.show());
