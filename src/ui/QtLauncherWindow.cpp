@@ -520,20 +520,41 @@ void QtLauncherWindow::Impl::warmPages() {
     if (!session) {
         return;
     }
+    // Icons at the size a cell draws them, folder tiles at the tile size.
     const int pixels = iconPixels();
-    QStringList shown;
-    for (const Cell& cell : cells) {
-        if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
-            shown << cell.icon.source;
+    const int tilePixels = folderTileSize(pixels);
+    const auto warmIcons = [&](const std::vector<ItemIcon>& looks, IconStore::Priority priority) {
+        QStringList whole;
+        QStringList tiles;
+        for (const ItemIcon& look : looks) {
+            if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
+                whole << look.source;
+            }
+            for (const QString& source : look.folderSources) {
+                if (!source.isEmpty()) {
+                    tiles << source;
+                }
+            }
         }
+        icons.warm(whole, pixels, priority);
+        if (!tiles.isEmpty()) {
+            icons.warm(tiles, tilePixels, priority);
+        }
+    };
+    std::vector<ItemIcon> shown;
+    for (const Cell& cell : cells) {
+        shown.push_back(cell.icon);
     }
-    icons.warm(shown, pixels, IconStore::Priority::visible);
+    warmIcons(shown, IconStore::Priority::visible);
     const auto& pages = session->launcher().displayedPages();
     const int current = session->launcher().displayedPageIndex();
     for (const int neighbour : {current - 1, current + 1}) {
         if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
-            icons.warm(iconSourcesOfPage(pages[static_cast<std::size_t>(neighbour)], lookups, workspace),
-                       pixels, IconStore::Priority::background);
+            std::vector<ItemIcon> looks;
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                looks.push_back(itemIcon(item, lookups, workspace));
+            }
+            warmIcons(looks, IconStore::Priority::background);
         }
     }
 }
@@ -1130,7 +1151,8 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
         session->launcher().focusSearchField();
         return;
     }
-    if (!showingFolder() && numberOfPages >= 2 && root.pageControl.contains(location)) {
+    // The dots lie over the open folder's grid too (its pages): they take the press first.
+    if (numberOfPages >= 2 && root.pageControl.contains(location)) {
         session->launcher().pageControlMouseDown(location);
         return;
     }

@@ -113,8 +113,10 @@ TEST_F(Screenshots, MainStates) {
     UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks, [&](const QString& id) {
         return appIcon(names[indexOf[id]], indexOf[id]);
     });
+    world.widget().setGeometry(0, 0, 1440, 900);
     ASSERT_TRUE(world.show());
     world.widget().setGeometry(0, 0, 1440, 900);
+    save(world.grab(), "first-frame.png");  // icons still loading
     ASSERT_TRUE(world.waitForIcons());
     // The wallpaper is blurred on a worker thread and handed back through the event loop.
     QThreadPool::globalInstance()->waitForDone();
