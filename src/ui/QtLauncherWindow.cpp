@@ -53,10 +53,16 @@ private:
     std::string label_ = "window-lookups";
 };
 
-QRectF toQt(const Rect& r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
-Point fromQt(const QPointF& p) { return {p.x(), p.y()}; }
+QRectF toQt(const Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+Point fromQt(const QPointF& p) {
+    return {p.x(), p.y()};
+}
 
-Duration elapsedOf(const QElapsedTimer& timer) { return Duration(timer.nsecsElapsed()); }
+Duration elapsedOf(const QElapsedTimer& timer) {
+    return Duration(timer.nsecsElapsed());
+}
 
 // Device-pixel aligned rectangle in points, so icons land on whole pixels and stay sharp.
 QRectF alignToPixels(const QRectF& r, double ratio) {
@@ -156,13 +162,13 @@ public:
     explicit RoundedMenu(QWidget* parent) : QMenu(parent) {
         setAttribute(Qt::WA_TranslucentBackground);
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-        setStyleSheet(QStringLiteral(
-            "QMenu { background: rgba(28, 30, 36, 240); border: 1px solid rgba(255, 255, 255, 40);"
-            " border-radius: 10px; padding: 6px 0px; color: white; font-size: 14px; }"
-            "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
-            "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
-            "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
-            "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+        setStyleSheet(
+            QStringLiteral("QMenu { background: rgba(28, 30, 36, 240); border: 1px solid rgba(255, 255, 255, 40);"
+                           " border-radius: 10px; padding: 6px 0px; color: white; font-size: 14px; }"
+                           "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
+                           "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
+                           "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
+                           "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
     }
 
 protected:
@@ -411,7 +417,8 @@ QtLauncherWindow::Impl::Impl(QtLauncherWindow& owner, IconStore& icons, Workspac
       icons(icons),
       workspace(workspace),
       hooks(std::move(hooks)),
-      lookups(workspace, lookupQueue, [](const QString&) {}, [] {}) {}
+      lookups(
+          workspace, lookupQueue, [](const QString&) {}, [] {}) {}
 
 void QtLauncherWindow::Impl::buildWidgets() {
     widget = std::make_unique<LauncherSurface>(*this);
@@ -450,9 +457,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
     });
 
     settingsMenu = new RoundedMenu(widget.get());
-    QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(), [this] {
-        widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2));
-    });
+    QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(),
+                     [this] { widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2)); });
     using Action = LauncherViewController::SettingsMenuAction;
     const auto choose = [this](Action action) {
         return [this, action] {
@@ -475,9 +481,9 @@ void QtLauncherWindow::Impl::buildWidgets() {
 
 void QtLauncherWindow::Impl::layoutChildren() {
     const Rect search = layout().searchContainer;
-    field->setGeometry(QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14,
-                              search.size.height)
-                           .toAlignedRect());
+    field->setGeometry(
+        QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14, search.size.height)
+            .toAlignedRect());
 }
 
 QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
@@ -681,7 +687,8 @@ void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
 QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
     const double ratio = pixelRatio();
     QImage image(std::max(1, static_cast<int>(std::ceil(points.width() * ratio))),
-                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
@@ -818,7 +825,8 @@ void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
     const FlowLayoutGeometry shape = geometry();
     const double ratio = pixelRatio();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double progress = cellMotion ? std::clamp(cellMotion->motion.valueAt(elapsedOf(cellMotion->clock)), 0.0, 1.0) : 1;
+    const double progress =
+        cellMotion ? std::clamp(cellMotion->motion.valueAt(elapsedOf(cellMotion->clock)), 0.0, 1.0) : 1;
     for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
         Rect frame = shape.frameOfItem(index);
         if (cellMotion && index < static_cast<int>(cellMotion->previousIndex.size())) {
@@ -859,13 +867,14 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     // A title may use most of the gap to its neighbours, so common names show whole.
     const double titleWidth = std::round(frame.width() + params().interitemSpacing * 0.85);
     if (cell.title.isNull() || cell.titleWidth != titleWidth || cell.title.devicePixelRatio() != ratio) {
-        const QString text = cell.item.title() && !cell.item.title()->isEmpty() ? *cell.item.title() : uiText("Untitled");
+        const QString text =
+            cell.item.title() && !cell.item.title()->isEmpty() ? *cell.item.title() : uiText("Untitled");
         cell.title = paint::renderTitle(text, titleWidth, ratio, kTitlePixelSize);
         cell.titleWidth = titleWidth;
     }
-    painter.drawImage(QPointF(std::round((frame.center().x() - titleWidth / 2) * ratio) / ratio,
-                              icon.bottom() + kTitleGap - 2),
-                      cell.title);
+    painter.drawImage(
+        QPointF(std::round((frame.center().x() - titleWidth / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
+        cell.title);
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {
@@ -899,8 +908,8 @@ void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const 
             return;
         }
         case ItemIcon::Look::folder: {
-            const QString cacheKey = cell.icon.folderSources.join(QLatin1Char('\n')) + QLatin1Char('@') +
-                                     QString::number(pixels);
+            const QString cacheKey =
+                cell.icon.folderSources.join(QLatin1Char('\n')) + QLatin1Char('@') + QString::number(pixels);
             auto cached = folderPictures.constFind(cacheKey);
             if (cached != folderPictures.constEnd()) {
                 painter.drawImage(rect, *cached);
@@ -947,7 +956,8 @@ void QtLauncherWindow::Impl::paintPageDots(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (int page = 0; page < numberOfPages; ++page) {
-        const Rect dot = PageIndicatorGeometry::dotRect(page, numberOfPages, control.size).offsetBy(control.minX(), control.minY());
+        const Rect dot =
+            PageIndicatorGeometry::dotRect(page, numberOfPages, control.size).offsetBy(control.minX(), control.minY());
         painter.setBrush(page == currentPage ? QColor(255, 255, 255) : QColor(255, 255, 255, 89));
         painter.drawEllipse(toQt(dot));
     }
@@ -980,8 +990,9 @@ void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     const Rect panelRect{{frame.x(), frame.y()}, {frame.width(), frame.height()}};
     const bool dismissing = panel.step == Step::dismiss;
     const Duration sinceStart = elapsedOf(panel.clock);
-    const ArrangingAnimations::PanelMotion motion = dismissing ? ArrangingAnimations::panelDismiss(panel.rect, panelRect)
-                                                               : ArrangingAnimations::panelPresent(panel.rect, panelRect);
+    const ArrangingAnimations::PanelMotion motion = dismissing
+                                                        ? ArrangingAnimations::panelDismiss(panel.rect, panelRect)
+                                                        : ArrangingAnimations::panelPresent(panel.rect, panelRect);
     const double travel = motion.travel.valueAt(sinceStart);
     const double scale = std::max(0.01, motion.scale.valueAt(sinceStart));
     const double opacity = std::clamp(motion.opacity.valueAt(sinceStart), 0.0, 1.0);
@@ -1010,8 +1021,8 @@ void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     QPointF centre = frame.center();
     if (panel.rect) {
         const QPointF icon = toQt(*panel.rect).center();
-        centre = dismissing ? frame.center() + (icon - frame.center()) * travel
-                            : icon + (frame.center() - icon) * travel;
+        centre =
+            dismissing ? frame.center() + (icon - frame.center()) * travel : icon + (frame.center() - icon) * travel;
     }
     painter.save();
     painter.translate(centre);
@@ -1048,7 +1059,8 @@ std::pair<double, double> QtLauncherWindow::Impl::bubbleScaleAndOpacity() const 
     const Duration t = elapsedOf(bubble->clock);
     switch (bubble->phase) {
         case Phase::grow:
-            return {ArrangingAnimations::kBubbleGrow.scale.valueAt(t), ArrangingAnimations::kBubbleGrow.opacity.valueAt(t)};
+            return {ArrangingAnimations::kBubbleGrow.scale.valueAt(t),
+                    ArrangingAnimations::kBubbleGrow.opacity.valueAt(t)};
         case Phase::hold:
             return {1, ArrangingAnimations::kBubbleHold.valueAt(t)};
         case Phase::fade:
@@ -1100,7 +1112,8 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
             const double grow = ring * side * 0.02;
             const double radius = paint::iconCornerRadius(side) + grow;
             picture.setBrush(QColor(0, 0, 0, 9));
-            picture.drawRoundedRect(icon.adjusted(-grow, -grow + side * 0.04, grow, grow + side * 0.04), radius, radius);
+            picture.drawRoundedRect(icon.adjusted(-grow, -grow + side * 0.04, grow, grow + side * 0.04), radius,
+                                    radius);
         }
         Cell dragged = makeCell(*dragImageItem);
         paintCellIcon(picture, dragged, icon);
@@ -1220,7 +1233,8 @@ void QtLauncherWindow::Impl::wheel(QWheelEvent& event) {
     }
     ScrollEvent scroll;
     // Points as the pointer moves the content; a wheel notch (120 eighths of a degree) counts as 15.
-    const QPointF delta = !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) / 8.0;
+    const QPointF delta =
+        !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) / 8.0;
     scroll.deltaX = delta.x();
     scroll.deltaY = delta.y();
     scroll.phase = scrollPhaseFrom(event.phase());
@@ -1346,11 +1360,21 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     impl_.paint(painter);
 }
-void LauncherSurface::resizeEvent(QResizeEvent*) { impl_.resized(); }
-void LauncherSurface::mousePressEvent(QMouseEvent* event) { impl_.mousePress(*event); }
-void LauncherSurface::mouseMoveEvent(QMouseEvent* event) { impl_.mouseMove(*event); }
-void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) { impl_.mouseRelease(*event); }
-void LauncherSurface::wheelEvent(QWheelEvent* event) { impl_.wheel(*event); }
+void LauncherSurface::resizeEvent(QResizeEvent*) {
+    impl_.resized();
+}
+void LauncherSurface::mousePressEvent(QMouseEvent* event) {
+    impl_.mousePress(*event);
+}
+void LauncherSurface::mouseMoveEvent(QMouseEvent* event) {
+    impl_.mouseMove(*event);
+}
+void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) {
+    impl_.mouseRelease(*event);
+}
+void LauncherSurface::wheelEvent(QWheelEvent* event) {
+    impl_.wheel(*event);
+}
 void LauncherSurface::keyPressEvent(QKeyEvent* event) {
     if (!impl_.keyPress(*event, false)) {
         QWidget::keyPressEvent(event);
@@ -1360,7 +1384,9 @@ void LauncherSurface::keyReleaseEvent(QKeyEvent* event) {
     impl_.keyRelease(*event);
     QWidget::keyReleaseEvent(event);
 }
-void LauncherSurface::closeEvent(QCloseEvent* event) { impl_.close(*event); }
+void LauncherSurface::closeEvent(QCloseEvent* event) {
+    impl_.close(*event);
+}
 
 bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == impl_.field) {
@@ -1406,7 +1432,9 @@ QtLauncherWindow::~QtLauncherWindow() {
     }
 }
 
-QWidget* QtLauncherWindow::widget() const { return impl_->widget.get(); }
+QWidget* QtLauncherWindow::widget() const {
+    return impl_->widget.get();
+}
 
 void QtLauncherWindow::attach(LauncherSession& session) {
     impl_->session = &session;
@@ -1430,18 +1458,24 @@ std::pair<int, int> QtLauncherWindow::paintedIcons() const {
     return {painted, shown};
 }
 
-bool QtLauncherWindow::isAnimating() const { return impl_->animating(); }
+bool QtLauncherWindow::isAnimating() const {
+    return impl_->animating();
+}
 
 void QtLauncherWindow::setFrameTimeRecording(bool recording) {
     impl_->recordFrames = recording;
     impl_->frameMilliseconds.clear();
 }
 
-std::vector<double> QtLauncherWindow::recordedFrameTimes() const { return impl_->frameMilliseconds; }
+std::vector<double> QtLauncherWindow::recordedFrameTimes() const {
+    return impl_->frameMilliseconds;
+}
 
 // LauncherWindow
 
-bool QtLauncherWindow::isVisible() const { return impl_->widget->isVisible(); }
+bool QtLauncherWindow::isVisible() const {
+    return impl_->widget->isVisible();
+}
 
 void QtLauncherWindow::show() {
     QWidget& w = *impl_->widget;
@@ -1540,7 +1574,9 @@ void QtLauncherWindow::springBackMovedView(const Animation& motion) {
     impl_->startFrames();
 }
 
-double QtLauncherWindow::movedViewPresentationOffset() const { return impl_->currentMovedOffset(); }
+double QtLauncherWindow::movedViewPresentationOffset() const {
+    return impl_->currentMovedOffset();
+}
 
 bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) {
     if (!impl_->widget->isVisible()) {
@@ -1558,12 +1594,12 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
     }
     impl_->spring.reset();
     impl_->movedOffset = 0;
-    impl_->transition = Impl::Transition{
-        transitionId,
-        LauncherAnimations::pageTransition(direction, liveOffset, impl_->gridFrame().size.width, impl_->pixelRatio(),
-                                           duration),
-        duration,
-        {}};
+    impl_->transition =
+        Impl::Transition{transitionId,
+                         LauncherAnimations::pageTransition(direction, liveOffset, impl_->gridFrame().size.width,
+                                                            impl_->pixelRatio(), duration),
+                         duration,
+                         {}};
     impl_->transition->clock.start();
     impl_->renderGridIfNeeded();
     impl_->startFrames();
@@ -1665,7 +1701,8 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
         });
     }
     impl_->itemMenu = popup;
-    const Rect cell = impl_->geometry().frameOfItem(menu.index).offsetBy(impl_->gridFrame().minX(), impl_->gridFrame().minY());
+    const Rect cell =
+        impl_->geometry().frameOfItem(menu.index).offsetBy(impl_->gridFrame().minX(), impl_->gridFrame().minY());
     const QRectF icon = impl_->iconRect(cell);
     popup->popup(impl_->widget->mapToGlobal(icon.topRight().toPoint()));
 }

@@ -67,7 +67,8 @@ TEST(QtLauncherWindowGrid, LateIconNeverLandsOnACellThatNowShowsAnotherItem) {
     world.scheduler.advance(LauncherViewController::kSearchDebounce);
     ASSERT_EQ(ids(world.launcher().filteredItems()), QStringList{QStringLiteral("app7")});
     ASSERT_TRUE(world.waitForIcons());
-    Q_EMIT world.icons.iconReady(IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
+    Q_EMIT world.icons.iconReady(
+        IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
     QCoreApplication::processEvents();
     const QImage shot = world.grab();
     EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(7)));
@@ -198,7 +199,8 @@ TEST_P(QtLauncherWindowWheel, TurnsPagesTheWayTheWheelRolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, QtLauncherWindowWheel,
-                         testing::Values(WheelCase{"down_next", {0, -120}, 0, 1}, WheelCase{"up_previous", {0, 120}, 1, 0},
+                         testing::Values(WheelCase{"down_next", {0, -120}, 0, 1},
+                                         WheelCase{"up_previous", {0, 120}, 1, 0},
                                          WheelCase{"up_on_first_stays", {0, 120}, 0, 0}),
                          [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
 
@@ -232,7 +234,8 @@ namespace tb::test {
 namespace {
 
 void press(QWidget& widget, QPointF at, double seconds) {
-    QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     event.setTimestamp(static_cast<quint64>(seconds * 1000));
     QCoreApplication::sendEvent(&widget, &event);
 }
@@ -242,7 +245,8 @@ void moveTo(QWidget& widget, QPointF at, double seconds) {
     QCoreApplication::sendEvent(&widget, &event);
 }
 void release(QWidget& widget, QPointF at, double seconds) {
-    QMouseEvent event(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     event.setTimestamp(static_cast<quint64>(seconds * 1000));
     QCoreApplication::sendEvent(&widget, &event);
 }

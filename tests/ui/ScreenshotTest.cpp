@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,13 +84,13 @@ protected:
 };
 
 TEST_F(Screenshots, MainStates) {
-    const QStringList names = {
-        "Quillpad",   "Ferrymail",  "Lanternview", "Mossbook",   "Tidecalc",   "Emberchat",  "Kestrel Notes",
-        "Orbitmap",   "Pebblecam",  "Saltwave",    "Driftwood",  "Glimmer",    "Harbourline", "Inkstone",
-        "Juniper",    "Kiteplan",   "Loomtext",    "Marigold",   "Nimbus Sync", "Oakterm",    "Pinecone",
-        "Quarry",     "Reedsound",  "Sparrow",     "Thistle",    "Umbra Paint", "Vellum",     "Willowdesk",
-        "Yarrow",     "Zephyr",     "Amberclock",  "Bramble",    "Cinderfox",  "Dewpoint",   "Elmstreet",
-        "Fernweather", "Gullwing",  "Hollowtone",  "Ivy Reader", "Jetsam"};
+    const QStringList names = {"Quillpad",      "Ferrymail",   "Lanternview", "Mossbook",   "Tidecalc",  "Emberchat",
+                               "Kestrel Notes", "Orbitmap",    "Pebblecam",   "Saltwave",   "Driftwood", "Glimmer",
+                               "Harbourline",   "Inkstone",    "Juniper",     "Kiteplan",   "Loomtext",  "Marigold",
+                               "Nimbus Sync",   "Oakterm",     "Pinecone",    "Quarry",     "Reedsound", "Sparrow",
+                               "Thistle",       "Umbra Paint", "Vellum",      "Willowdesk", "Yarrow",    "Zephyr",
+                               "Amberclock",    "Bramble",     "Cinderfox",   "Dewpoint",   "Elmstreet", "Fernweather",
+                               "Gullwing",      "Hollowtone",  "Ivy Reader",  "Jetsam"};
     RudidiveItem::List firstPage;
     std::map<QString, int> indexOf;
     for (int i = 0; i < names.size(); ++i) {
@@ -109,10 +109,11 @@ TEST_F(Screenshots, MainStates) {
     }
     const QImage picture = desktopPicture();
     QtLauncherWindow::Hooks hooks;
-    hooks.wallpaper = [picture](const QRect&, std::function<void(const QImage&, bool)> deliver) { deliver(picture, false); };
-    UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks, [&](const QString& id) {
-        return appIcon(names[indexOf[id]], indexOf[id]);
-    });
+    hooks.wallpaper = [picture](const QRect&, std::function<void(const QImage&, bool)> deliver) {
+        deliver(picture, false);
+    };
+    UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks,
+                  [&](const QString& id) { return appIcon(names[indexOf[id]], indexOf[id]); });
     world.widget().setGeometry(0, 0, 1440, 900);
     ASSERT_TRUE(world.show());
     world.widget().setGeometry(0, 0, 1440, 900);
@@ -188,7 +189,8 @@ TEST_F(Screenshots, MainStates) {
     save(world.grab(), "editmode.png");
     world.launcher().stopWiggle();
 
-    const QRectF button(world.launcher().rootLayout().menuContainer.minX(), world.launcher().rootLayout().menuContainer.minY(), 36, 36);
+    const QRectF button(world.launcher().rootLayout().menuContainer.minX(),
+                        world.launcher().rootLayout().menuContainer.minY(), 36, 36);
     QMouseEvent press(QEvent::MouseButtonPress, button.center(), world.widget().mapToGlobal(button.center()),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&world.widget(), &press);

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The window tests draw real widgets, which needs a QApplication. They run offscreen unless a
 // platform is named (QT_QPA_PLATFORM=xcb under a virtual X server, say), so listing and running
