@@ -1517,7 +1517,6 @@ void QtLauncherWindow::show() {
 void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentAwaitsZoom = false;
     impl_->contentGone = false;
-    impl_->contentImage = {};
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
     impl_->renderContentSnapshot();

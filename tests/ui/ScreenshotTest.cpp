@@ -218,3 +218,27 @@ TEST_F(Screenshots, MainStates) {
 
 }  // namespace
 }  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// Keys typed from outside the program (xdotool under a virtual X server) land in the search
+// field of the freshly shown launcher without a click. Runs only when TILEBLOOM_UI_TYPED names
+// the text to wait for.
+TEST(RealDisplay, TypedKeysReachTheSearchFieldWithoutAClick) {
+    const QString expected = qEnvironmentVariable("TILEBLOOM_UI_TYPED");
+    if (expected.isEmpty()) {
+        GTEST_SKIP() << "set TILEBLOOM_UI_TYPED and type that text into the display";
+    }
+    UiWorld world(20);
+    ASSERT_TRUE(world.show());
+    std::printf("launcher shown\n");
+    std::fflush(stdout);
+    EXPECT_TRUE(world.waitUntil([&] {
+        world.scheduler.advance(LauncherViewController::kSearchDebounce);
+        return world.session->state().searchText() == expected;
+    }));
+}
+
+}  // namespace
+}  // namespace tb::test
