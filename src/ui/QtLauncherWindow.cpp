@@ -204,7 +204,7 @@ private:
 };
 
 struct QtLauncherWindow::Impl {
-    Impl(QtLauncherWindow& owner, IconStore& icons, Workspace& workspace, Hooks hooks);
+    Impl(IconStore& icons, Workspace& workspace, Hooks hooks);
 
     // One cell's look, kept while its item stays in the cell.
     struct Cell {
@@ -218,7 +218,6 @@ struct QtLauncherWindow::Impl {
     enum class PressTarget { none, grid, background };
 
     // --- state drawn ---------------------------------------------------------------------------
-    QtLauncherWindow& owner;
     IconStore& icons;
     Workspace& workspace;
     Hooks hooks;
@@ -412,9 +411,8 @@ struct QtLauncherWindow::Impl {
 
 // --- construction ------------------------------------------------------------------------------
 
-QtLauncherWindow::Impl::Impl(QtLauncherWindow& owner, IconStore& icons, Workspace& workspace, Hooks hooks)
-    : owner(owner),
-      icons(icons),
+QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks)
+    : icons(icons),
       workspace(workspace),
       hooks(std::move(hooks)),
       lookups(
@@ -1419,7 +1417,7 @@ bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
 // --- QtLauncherWindow --------------------------------------------------------------------------
 
 QtLauncherWindow::QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks)
-    : impl_(std::make_unique<Impl>(*this, icons, workspace, std::move(hooks))) {
+    : impl_(std::make_unique<Impl>(icons, workspace, std::move(hooks))) {
     impl_->buildWidgets();
     const QScreen* screen = QGuiApplication::primaryScreen();
     impl_->widget->setGeometry(screen ? screen->geometry() : QRect(0, 0, 1440, 900));

@@ -225,6 +225,16 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     // A frame draws cached pictures; re-laying out or re-rendering icons each frame costs many
     // times this.
     EXPECT_LT(median, 8.0);
+
+    // The zoom repaints the whole window each frame: the wallpaper and the scaled content picture.
+    world.window->setFrameTimeRecording(true);
+    world.window->runShowAnimation(WindowAnimations::kZoomIn);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    frames = world.window->recordedFrameTimes();
+    ASSERT_GE(frames.size(), 3u);
+    std::sort(frames.begin(), frames.end());
+    std::printf("zoom frames at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n", frames.size(),
+                frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back());
 }
 
 }  // namespace
