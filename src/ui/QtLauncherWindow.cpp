@@ -283,6 +283,7 @@ struct QtLauncherWindow::Impl {
     bool gridPresented = false;
     QImage contentImage;
     QHash<QString, QImage> folderPictures;
+    QHash<QString, QImage> titleCache;
     int wallpaperRequest = 0;
 
     // Running animations, sampled from their Animation values each frame.
@@ -373,6 +374,9 @@ struct QtLauncherWindow::Impl {
     void setCells(const RudidiveItem::List& items);
     [[nodiscard]] Cell makeCell(const RudidiveItem& item) const;
     void warmPages();
+    [[nodiscard]] QImage titleImage(const QString& text, double width);
+    [[nodiscard]] double titleWidth() const;
+    [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
     void startFrames();
     void tick();
@@ -561,6 +565,21 @@ void QtLauncherWindow::Impl::warmPages() {
             warmIcons(looks, IconStore::Priority::background);
         }
     }
+    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them.
+    QStringList titles;
+    for (const int neighbour : {current - 1, current + 1}) {
+        if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                titles << titleText(item);
+            }
+        }
+    }
+    const double width = titleWidth();
+    QTimer::singleShot(0, widget.get(), [this, titles, width] {
+        for (const QString& title : titles) {
+            (void)titleImage(title, width);
+        }
+    });
 }
 
 void QtLauncherWindow::Impl::iconArrived(const QString& key) {
@@ -862,17 +881,37 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     }
     paintCellIcon(painter, cell, icon);
 
-    // A title may use most of the gap to its neighbours, so common names show whole.
-    const double titleWidth = std::round(frame.width() + params().interitemSpacing * 0.85);
-    if (cell.title.isNull() || cell.titleWidth != titleWidth || cell.title.devicePixelRatio() != ratio) {
-        const QString text =
-            cell.item.title() && !cell.item.title()->isEmpty() ? *cell.item.title() : uiText("Untitled");
-        cell.title = paint::renderTitle(text, titleWidth, ratio, kTitlePixelSize);
-        cell.titleWidth = titleWidth;
+    const double width = titleWidth();
+    if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
+        cell.title = titleImage(titleText(cell.item), width);
+        cell.titleWidth = width;
     }
     painter.drawImage(
-        QPointF(std::round((frame.center().x() - titleWidth / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
+        QPointF(std::round((frame.center().x() - width / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
         cell.title);
+}
+
+double QtLauncherWindow::Impl::titleWidth() const {
+    // A title may use most of the gap to its neighbours, so common names show whole.
+    return std::round(geometry().frameOfItem(0).size.width + params().interitemSpacing * 0.85);
+}
+
+QString QtLauncherWindow::Impl::titleText(const RudidiveItem& item) {
+    return item.title() && !item.title()->isEmpty() ? *item.title() : uiText("Untitled");
+}
+
+QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
+    // Titles are kept across reloads: a page coming back or a search result reuses its picture.
+    const double ratio = pixelRatio();
+    const QString key = text + QLatin1Char('\n') + QString::number(width) + QLatin1Char('@') + QString::number(ratio);
+    auto found = titleCache.constFind(key);
+    if (found == titleCache.constEnd()) {
+        if (titleCache.size() > 1000) {
+            titleCache.clear();
+        }
+        found = titleCache.insert(key, paint::renderTitle(text, width, ratio, kTitlePixelSize));
+    }
+    return *found;
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {

@@ -5,6 +5,7 @@
 #include "launcher/PageIndicatorGeometry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -211,10 +212,16 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     ASSERT_EQ(world.session->rootSize(), (Size{1920, 1080}));
     ASSERT_TRUE(world.waitForIcons());
     world.window->setFrameTimeRecording(true);
+    std::vector<double> starts;  // the launcher's page change with the window's new page picture
     for (const int page : {1, 2, 1, 0}) {
+        QElapsedTimer start;
+        start.start();
         ASSERT_TRUE(world.launcher().goToPage(page));
+        starts.push_back(static_cast<double>(start.nsecsElapsed()) / 1e6);
         ASSERT_TRUE(world.waitUntilSettled());
     }
+    std::printf("page change until the transition runs: %.2f %.2f %.2f %.2f ms\n", starts[0], starts[1], starts[2],
+                starts[3]);
     std::vector<double> frames = world.window->recordedFrameTimes();
     ASSERT_GE(frames.size(), 10u);
     std::sort(frames.begin(), frames.end());
