@@ -323,6 +323,7 @@ struct QtLauncherWindow::Impl {
     double lastPixelRatio = 0;
 
     PressTarget pressTarget = PressTarget::none;
+    std::optional<int> pressedCell;
     bool optionHeld = false;
     std::vector<double> frameMilliseconds;
     bool recordFrames = false;
@@ -879,7 +880,19 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
         const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
         paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
     }
-    paintCellIcon(painter, cell, icon);
+    if (pressedCell == index && !dragImageItem) {
+        // Darkened where the icon has pixels, whatever its shape.
+        QImage pressed = blankImage(icon.size());
+        {
+            QPainter layer(&pressed);
+            paintCellIcon(layer, cell, QRectF(QPointF(0, 0), icon.size()));
+            layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            layer.fillRect(QRectF(QPointF(0, 0), icon.size()), QColor(0, 0, 0, 90));
+        }
+        painter.drawImage(icon.topLeft(), pressed);
+    } else {
+        paintCellIcon(painter, cell, icon);
+    }
 
     const double width = titleWidth();
     if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
@@ -1209,6 +1222,9 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
     const Rect grid = gridFrame();
     if (gridClip().contains(location)) {
         pressTarget = PressTarget::grid;
+        // The pressed icon darkens until the press ends, as a button would.
+        pressedCell = geometry().itemAt(location - grid.origin, static_cast<int>(cells.size()));
+        gridDirty = gridDirty || pressedCell.has_value();
         session->gridPointerPressed({location - grid.origin, timed.timestamp});
     } else {
         pressTarget = PressTarget::background;
@@ -1252,6 +1268,11 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
     const double timestamp = event.timestamp() / 1000.0;
     const PressTarget target = pressTarget;
     pressTarget = PressTarget::none;
+    if (pressedCell) {
+        pressedCell.reset();
+        gridDirty = true;
+        widget->update();
+    }
     switch (target) {
         case PressTarget::grid:
             session->gridPointerReleased({location - gridFrame().origin, timestamp});
@@ -1655,6 +1676,7 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->hiddenCell.reset();
     impl_->cellMotion.reset();
     impl_->bubble.reset();
+    impl_->pressedCell.reset();
     impl_->setCells(items);
     impl_->warmPages();
     impl_->widget->update();

@@ -209,8 +209,18 @@ TEST_F(Screenshots, MainStates) {
     save(withMenu, "menu.png");
     menu->close();
 
-    // The zoom-out halfway.
-    world.session->hideLauncherAnimated();
+    // An icon held down, then released: the application opens and the launcher zooms out.
+    {
+        QWidget& w = world.widget();
+        const QPointF at = world.iconCentre(3);
+        QMouseEvent down(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &down);
+        save(world.grab(), "pressed.png");
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &up);
+        world.scheduler.runReady();
+    }
     clock.restart();
     ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 90; }));
     save(world.grab(), "zoom-out.png");
