@@ -440,6 +440,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
     font.setPixelSize(18);
     field->setFont(font);
     field->setPlaceholderText(uiText("Search"));
+    field->setAccessibleName(uiText("Search"));
+    widget->setAccessibleName(uiText("Applications"));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::white);
@@ -1237,6 +1239,7 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     const bool hovered = layout().menuContainer.contains(fromQt(event.position()));
     if (hovered != menuHovered) {
         menuHovered = hovered;
+        widget->setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
         widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2));
     }
     if (!session || !(event.buttons() & Qt::LeftButton)) {
@@ -1399,6 +1402,8 @@ void QtLauncherWindow::Impl::followScreen(QScreen* screen) {
                 widget->setGeometry(moved->geometry());
                 requestWallpaper(moved->geometry());
             }
+            resized();  // the new screen may have another pixel density at the same size
+            widget->update();
             followScreen(moved);
         });
     }
