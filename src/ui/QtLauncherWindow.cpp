@@ -1552,14 +1552,16 @@ void QtLauncherWindow::show() {
         impl_->contentAwaitsZoom = true;
         impl_->contentGone = false;
     }
+    // The launcher lays out for this size when the window logic asks, right after this call, so
+    // the resize below must not start a layout pass of its own.
+    if (impl_->session) {
+        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
+    }
     if (w.geometry() != frame) {
         if (w.windowHandle() && screen) {
             w.windowHandle()->setScreen(screen);
         }
         w.setGeometry(frame);
-    }
-    if (impl_->session) {
-        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
     }
     impl_->requestWallpaper(frame);
     w.show();
