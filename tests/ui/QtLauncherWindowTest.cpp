@@ -422,5 +422,25 @@ TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSett
     EXPECT_EQ(asked, (QStringList{QStringLiteral("help"), QStringLiteral("quit")}));
 }
 
+TEST(QtLauncherWindowMenus, AnItemsMenuOpensThatItem) {
+    UiWorld world(6);
+    ASSERT_TRUE(world.show());
+    world.launcher().showItemMenu(2);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(world.waitUntil([&] {
+        for (QMenu* candidate : world.widget().findChildren<QMenu*>()) {
+            if (candidate->isVisible()) {
+                menu = candidate;
+            }
+        }
+        return menu != nullptr;
+    }));
+    QAction* open = actionTitled(*menu, QStringLiteral("Open"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    world.scheduler.advance(seconds(1));
+    EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app2")});
+}
+
 }  // namespace
 }  // namespace tb::test
