@@ -1,0 +1,1925 @@
+#include "ui/QtLauncherWindow.h"
+
+#include "app/LauncherSession.h"
+#include "arranging/ArrangingAnimations.h"
+#include "base/Queue.h"
+#include "base/Text.h"
+#include "imaging/FolderIcon.h"
+#include "imaging/IconStore.h"
+#include "imaging/Wallpaper.h"
+#include "launcher/FlowLayoutGeometry.h"
+#include "launcher/ItemActions.h"
+#include "launcher/ItemIcon.h"
+#include "launcher/LauncherAnimations.h"
+#include "launcher/LauncherRootLayout.h"
+#include "launcher/PageIndicatorGeometry.h"
+#include "platform/Workspace.h"
+#include "ui/LauncherPainting.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tb {
+namespace {
+
+// ItemActions answers where an application lives; the window asks it only that, so the queue it
+// would schedule launches on is never used.
+class LookupOnlyQueue final : public Queue {
+public:
+    void async(Task) override {}
+    void asyncAfter(Duration, std::shared_ptr<WorkItem>) override {}
+    [[nodiscard]] bool isCurrent() const override { return true; }
+    [[nodiscard]] const std::string& label() const override { return label_; }
+
+private:
+    std::string label_ = "window-lookups";
+};
+
+QRectF toQt(const Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+Point fromQt(const QPointF& p) {
+    return {p.x(), p.y()};
+}
+
+Duration elapsedOf(const QElapsedTimer& timer) {
+    return Duration(timer.nsecsElapsed());
+}
+
+// Device-pixel aligned rectangle in points, so icons land on whole pixels and stay sharp.
+QRectF alignToPixels(const QRectF& r, double ratio) {
+    const auto snap = [ratio](double v) { return std::round(v * ratio) / ratio; };
+    return {snap(r.x()), snap(r.y()), snap(r.width()), snap(r.height())};
+}
+
+std::optional<KeyEvent> keyEventFrom(const QKeyEvent& event) {
+    KeyEvent key;
+    switch (event.key()) {
+        case Qt::Key_Return:
+            key.key = KeyEvent::Key::returnKey;
+            break;
+        case Qt::Key_Enter:
+            key.key = KeyEvent::Key::enter;
+            break;
+        case Qt::Key_Escape:
+            key.key = KeyEvent::Key::escape;
+            break;
+        case Qt::Key_Left:
+            key.key = KeyEvent::Key::left;
+            break;
+        case Qt::Key_Right:
+            key.key = KeyEvent::Key::right;
+            break;
+        case Qt::Key_Up:
+            key.key = KeyEvent::Key::up;
+            break;
+        case Qt::Key_Down:
+            key.key = KeyEvent::Key::down;
+            break;
+        default: {
+            const QString text = event.text();
+            if (text.isEmpty() || !text.at(0).isPrint()) {
+                return std::nullopt;
+            }
+            key.key = KeyEvent::Key::character;
+            key.text = text;
+        }
+    }
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    key.modifiers = (mods.testFlag(Qt::ShiftModifier) ? KeyEvent::shift : 0u) |
+                    (mods.testFlag(Qt::ControlModifier) ? KeyEvent::control : 0u) |
+                    (mods.testFlag(Qt::AltModifier) ? KeyEvent::option : 0u) |
+                    (mods.testFlag(Qt::MetaModifier) ? KeyEvent::command : 0u);
+    key.isRepeat = event.isAutoRepeat();
+    return key;
+}
+
+ScrollPhase scrollPhaseFrom(Qt::ScrollPhase phase) {
+    switch (phase) {
+        case Qt::NoScrollPhase:
+            return ScrollPhase::none;
+        case Qt::ScrollBegin:
+            return ScrollPhase::began;
+        case Qt::ScrollUpdate:
+            return ScrollPhase::changed;
+        case Qt::ScrollEnd:
+            return ScrollPhase::ended;
+        case Qt::ScrollMomentum:
+            return ScrollPhase::none;
+    }
+    return ScrollPhase::none;
+}
+
+bool isCloseShortcut(const QKeyEvent& event) {
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_W && mods == Qt::ControlModifier) ||
+           (event.key() == Qt::Key_F4 && mods == Qt::AltModifier);
+}
+
+constexpr int kTitlePixelSize = 15;
+constexpr double kIconTop = 8;
+constexpr double kTitleGap = 6;
+constexpr double kMagnifierBox = 38;
+
+// The search field's text: a plain transparent line edit over the glass the window paints. It
+// stays quiet while the content zooms, since the zoom draws it from the content snapshot, and
+// under an open folder.
+class SearchLineEdit final : public QLineEdit {
+public:
+    explicit SearchLineEdit(QWidget* parent) : QLineEdit(parent) {}
+    std::function<bool()> isQuiet;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isQuiet || !isQuiet()) {
+            QLineEdit::paintEvent(event);
+        }
+    }
+};
+
+// The launcher's menus: dark, rounded. The rounded shape is also a window mask, so the corners
+// stay clear without a compositor too.
+class RoundedMenu final : public QMenu {
+public:
+    explicit RoundedMenu(QWidget* parent) : QMenu(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        setStyleSheet(
+            QStringLiteral("QMenu { background: rgba(28, 30, 36, 240); border: 1px solid rgba(255, 255, 255, 40);"
+                           " border-radius: 10px; padding: 6px 0px; color: white; font-size: 14px; }"
+                           "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
+                           "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
+                           "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
+                           "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMenu::resizeEvent(event);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+};
+
+}  // namespace
+
+// The top-level widget: hands every event to the window's implementation.
+class LauncherSurface final : public QWidget {
+public:
+    explicit LauncherSurface(QtLauncherWindow::Impl& impl);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QtLauncherWindow::Impl& impl_;
+};
+
+struct QtLauncherWindow::Impl {
+    Impl(IconStore& icons, Workspace& workspace, Hooks hooks);
+
+    // One cell's look, kept while its item stays in the cell.
+    struct Cell {
+        RudidiveItem item;
+        ItemIcon icon;
+        QStringList iconKeys;  // the store keys the cell's picture is made from
+        QImage title;          // rendered once per text and width
+        double titleWidth = 0;
+        bool realIconPainted = false;
+    };
+    enum class PressTarget { none, grid, background };
+
+    // --- state drawn ---------------------------------------------------------------------------
+    IconStore& icons;
+    Workspace& workspace;
+    Hooks hooks;
+    LookupOnlyQueue lookupQueue;
+    ItemActions lookups;
+    LauncherSession* session = nullptr;
+
+    std::unique_ptr<LauncherSurface> widget;
+    SearchLineEdit* field = nullptr;
+    QMenu* settingsMenu = nullptr;
+    QPointer<QMenu> itemMenu;
+
+    std::vector<Cell> cells;
+    std::optional<int> selection;
+    std::optional<int> hiddenCell;
+    int numberOfPages = 0;
+    int currentPage = 0;
+    grid::FlowLayoutParams mainParams = grid::initialFlowLayout();
+    grid::FlowLayoutParams folderParams = grid::initialFlowLayout();
+    std::optional<RudidiveItem> folder;
+    QString folderTitle;
+    // The open folder's panel through its steps, timed as the arranging logic says.
+    struct Panel {
+        FolderPanelView::Step step = FolderPanelView::Step::hidden;
+        std::optional<Rect> rect;  // grown from or shrunk into
+        QElapsedTimer clock;       // since present or dismiss
+        std::optional<QElapsedTimer> headerClock;
+        std::optional<QElapsedTimer> gridClock;
+        QImage gridSnapshot;  // the folder's grid while the panel is dismissed
+    };
+    Panel panel;
+    // The launcher's chrome (field, button, main grid, page dots) fades around an open folder.
+    struct Fade {
+        Animation motion;
+        QElapsedTimer clock;
+    };
+    std::optional<Fade> chromeFade;
+    QImage mainGridSnapshot;  // the main grid as it was when the folder opened
+    struct Bubble {
+        int cell = 0;
+        ItemDragView::BubblePhase phase = ItemDragView::BubblePhase::grow;
+        double startScale = 1;
+        double startOpacity = 0;
+        QElapsedTimer clock;
+    };
+    std::optional<Bubble> bubble;
+    bool wiggling = false;
+    QElapsedTimer wiggleClock;
+    std::optional<RudidiveItem> dragImageItem;
+    QImage dragImage;
+    bool dragImageComplete = false;  // its icon had loaded when it was drawn
+    QPointF pointer;
+    bool menuHovered = false;
+
+    // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
+    QImage blurredWallpaper;
+    QImage scaledWallpaper;
+    QImage gridImage;
+    QImage outgoingImage;
+    bool gridDirty = true;
+    // The grid picture reached the screen since the last reload: only then is it the page a
+    // following transition slides away (a page reloaded twice before a frame keeps the first).
+    bool gridPresented = false;
+    QImage contentImage;
+    QHash<QString, QImage> folderPictures;
+    QHash<QString, QImage> titleCache;
+    int wallpaperRequest = 0;
+
+    // Running animations, sampled from their Animation values each frame.
+    struct Zoom {
+        WindowAnimations::Zoom zoom;
+        QElapsedTimer clock;
+        bool hiding = false;
+    };
+    std::optional<Zoom> zoom;
+    bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
+    bool contentGone = false;        // the zoom-out ended; the window is about to close
+    bool renderingSnapshot = false;
+    bool contentDirty = false;
+    struct Transition {
+        int id = 0;
+        LauncherAnimations::PageTransition motion;
+        Duration duration{};
+        QElapsedTimer clock;
+    };
+    std::optional<Transition> transition;
+    struct Spring {
+        Animation motion;
+        QElapsedTimer clock;
+    };
+    std::optional<Spring> spring;
+    double movedOffset = 0;
+    struct CellMotion {
+        std::vector<std::optional<int>> previousIndex;  // per cell now, where it was before
+        Animation motion;
+        QElapsedTimer clock;
+    };
+    std::optional<CellMotion> cellMotion;
+    QTimer frameTimer;
+
+    QMetaObject::Connection screenGeometry;
+    QPointer<QWindow> followedWindow;
+    double lastPixelRatio = 0;
+
+    PressTarget pressTarget = PressTarget::none;
+    std::optional<int> pressedCell;
+    bool optionHeld = false;
+    std::vector<double> frameMilliseconds;
+    bool recordFrames = false;
+
+    // --- helpers -------------------------------------------------------------------------------
+    [[nodiscard]] QSize rootSize() const { return widget->size(); }
+    [[nodiscard]] double pixelRatio() const { return widget->devicePixelRatioF(); }
+    [[nodiscard]] LauncherRootLayout layout() const {
+        return LauncherRootLayout::forSize({double(rootSize().width()), double(rootSize().height())},
+                                           std::max(numberOfPages, 1));
+    }
+    [[nodiscard]] bool showingFolder() const { return folder.has_value(); }
+    [[nodiscard]] Rect gridFrame() const { return showingFolder() ? layout().folderGrid : layout().mainGrid; }
+    [[nodiscard]] Rect gridClip() const { return showingFolder() ? layout().folderGrid : layout().mainContainer; }
+    [[nodiscard]] const grid::FlowLayoutParams& params() const { return showingFolder() ? folderParams : mainParams; }
+    [[nodiscard]] FlowLayoutGeometry geometry() const { return FlowLayoutGeometry(params(), gridFrame().size.width); }
+    [[nodiscard]] QRectF iconRect(const Rect& cellFrame) const;
+    [[nodiscard]] int iconPixels() const;
+    [[nodiscard]] double currentMovedOffset() const;
+    [[nodiscard]] bool animating() const {
+        // A hidden window keeps its timed work (a transition still reports its end) but not the wiggle.
+        return zoom || transition || spring || cellMotion || (wiggling && widget->isVisible()) || panelAnimating() ||
+               (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubbleAnimating();
+    }
+    [[nodiscard]] bool bubbleAnimating() const {
+        if (!bubble) {
+            return false;
+        }
+        switch (bubble->phase) {
+            case ItemDragView::BubblePhase::grow:
+                return elapsedOf(bubble->clock) < *ArrangingAnimations::kBubbleGrow.scale.endTime();
+            case ItemDragView::BubblePhase::hold:
+                return false;  // a still picture until the next phase
+            case ItemDragView::BubblePhase::fade:
+            case ItemDragView::BubblePhase::cancel:
+                return true;  // until it has gone
+        }
+        return false;
+    }
+    [[nodiscard]] bool panelAnimating() const;
+    [[nodiscard]] double chromeOpacity() const {
+        return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
+    }
+    [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] std::pair<double, double> bubbleScaleAndOpacity() const;
+
+    void buildWidgets();
+    void layoutChildren();
+    void setCells(const RudidiveItem::List& items);
+    [[nodiscard]] Cell makeCell(const RudidiveItem& item) const;
+    void warmPages();
+    [[nodiscard]] QImage titleImage(const QString& text, double width);
+    [[nodiscard]] double titleWidth() const;
+    [[nodiscard]] static QString titleText(const RudidiveItem& item);
+    void iconArrived(const QString& key);
+    void startFrames();
+    void tick();
+    void requestWallpaper(const QRect& screen);
+    void takeWallpaper(const QImage& picture, bool blurred);
+
+    // Painting.
+    void paint(QPainter& painter);
+    void paintWallpaper(QPainter& painter);
+    void paintContent(QPainter& painter, bool withField);
+    void paintGridArea(QPainter& painter);
+    void paintGrid(QPainter& painter, bool live);
+    void paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool live);
+    void paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect);
+    void paintPageDots(QPainter& painter);
+    void paintFolderPanel(QPainter& painter);
+    void paintBubble(QPainter& painter);
+    void paintDragImage(QPainter& painter);
+    void renderGridIfNeeded();
+    void renderContentSnapshot();
+    [[nodiscard]] QImage blankImage(QSizeF points) const;
+
+    // Input.
+    void mousePress(QMouseEvent& event);
+    void mouseMove(QMouseEvent& event);
+    void mouseRelease(QMouseEvent& event);
+    void wheel(QWheelEvent& event);
+    bool keyPress(QKeyEvent& event, bool fromField);
+    void keyRelease(QKeyEvent& event);
+    void close(QCloseEvent& event);
+    void resized();
+    void openSettingsMenu();
+    void updateOptionHeld(bool held);
+    void followScreen(QScreen* screen);
+};
+
+// --- construction ------------------------------------------------------------------------------
+
+QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks)
+    : icons(icons),
+      workspace(workspace),
+      hooks(std::move(hooks)),
+      lookups(
+          workspace, lookupQueue, [](const QString&) {}, [] {}) {}
+
+void QtLauncherWindow::Impl::buildWidgets() {
+    widget = std::make_unique<LauncherSurface>(*this);
+    widget->setWindowTitle(QStringLiteral("Tilebloom"));
+    // A tool window stays off task bars yet takes the keyboard; it never counts as the
+    // application's last window, so hiding it does not quit.
+    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    widget->setAttribute(Qt::WA_NoSystemBackground);
+    widget->setMouseTracking(true);
+    widget->setFocusPolicy(Qt::StrongFocus);
+
+    field = new SearchLineEdit(widget.get());
+    field->setFrame(false);
+    QFont font = field->font();
+    font.setPixelSize(18);
+    field->setFont(font);
+    field->setPlaceholderText(uiText("Search"));
+    field->setAccessibleName(uiText("Search"));
+    widget->setAccessibleName(uiText("Applications"));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 140));
+    palette.setColor(QPalette::Highlight, QColor(255, 255, 255, 70));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    field->setPalette(palette);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
+    field->isQuiet = [this] {
+        return !renderingSnapshot &&
+               (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
+    };
+    field->installEventFilter(widget.get());
+    QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
+        if (session) {
+            session->launcher().searchFieldTextChanged(text);
+        }
+    });
+
+    settingsMenu = new RoundedMenu(widget.get());
+    QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(),
+                     [this] { widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2)); });
+    using Action = LauncherViewController::SettingsMenuAction;
+    const auto choose = [this](Action action) {
+        return [this, action] {
+            if (session) {
+                session->launcher().chooseSettingsMenuAction(action);
+            }
+        };
+    };
+    // The settings window does not exist yet, so its entry shows but cannot be chosen.
+    settingsMenu->addAction(uiText("Settings"))->setEnabled(false);
+    settingsMenu->addSeparator();
+    QObject::connect(settingsMenu->addAction(uiText("Help")), &QAction::triggered, widget.get(), choose(Action::help));
+    QObject::connect(settingsMenu->addAction(uiText("Quit")), &QAction::triggered, widget.get(), choose(Action::quit));
+
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frameTimer, &QTimer::timeout, widget.get(), [this] { tick(); });
+    QObject::connect(&icons, &IconStore::iconReady, widget.get(), [this](const QString& key) { iconArrived(key); });
+    layoutChildren();
+}
+
+void QtLauncherWindow::Impl::layoutChildren() {
+    const Rect search = layout().searchContainer;
+    field->setGeometry(
+        QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14, search.size.height)
+            .toAlignedRect());
+}
+
+QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
+    const double side = std::max(0.0, std::min(cellFrame.size.width, cellFrame.size.height - grid::kTitleBand));
+    return {cellFrame.midX() - side / 2, cellFrame.minY() + kIconTop, side, side};
+}
+
+int QtLauncherWindow::Impl::iconPixels() const {
+    const Rect frame = geometry().frameOfItem(0);
+    return std::max(1, static_cast<int>(std::lround(iconRect(frame).width() * pixelRatio())));
+}
+
+double QtLauncherWindow::Impl::currentMovedOffset() const {
+    if (spring) {
+        return spring->motion.valueAt(elapsedOf(spring->clock));
+    }
+    return movedOffset;
+}
+
+QtLauncherWindow::Impl::Cell QtLauncherWindow::Impl::makeCell(const RudidiveItem& item) const {
+    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false};
+    const int pixels = iconPixels();
+    if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
+        cell.iconKeys << IconStore::key(cell.icon.source, pixels);
+    }
+    return cell;
+}
+
+void QtLauncherWindow::Impl::setCells(const RudidiveItem::List& items) {
+    std::vector<Cell> next;
+    next.reserve(items.size());
+    for (const RudidiveItem& item : items) {
+        next.push_back(makeCell(item));
+    }
+    cells = std::move(next);
+    gridDirty = true;
+}
+
+void QtLauncherWindow::Impl::warmPages() {
+    if (!session) {
+        return;
+    }
+    // Icons at the size a cell draws them, folder tiles at the tile size.
+    const int pixels = iconPixels();
+    const int tilePixels = folderTileSize(pixels);
+    const auto warmIcons = [&](const std::vector<ItemIcon>& looks, IconStore::Priority priority) {
+        QStringList whole;
+        QStringList tiles;
+        for (const ItemIcon& look : looks) {
+            if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
+                whole << look.source;
+            }
+            for (const QString& source : look.folderSources) {
+                if (!source.isEmpty()) {
+                    tiles << source;
+                }
+            }
+        }
+        icons.warm(whole, pixels, priority);
+        if (!tiles.isEmpty()) {
+            icons.warm(tiles, tilePixels, priority);
+        }
+    };
+    std::vector<ItemIcon> shown;
+    for (const Cell& cell : cells) {
+        shown.push_back(cell.icon);
+    }
+    warmIcons(shown, IconStore::Priority::visible);
+    const auto& pages = session->launcher().displayedPages();
+    const int current = session->launcher().displayedPageIndex();
+    for (const int neighbour : {current - 1, current + 1}) {
+        if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
+            std::vector<ItemIcon> looks;
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                looks.push_back(itemIcon(item, lookups, workspace));
+            }
+            warmIcons(looks, IconStore::Priority::background);
+        }
+    }
+    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them.
+    QStringList titles;
+    for (const int neighbour : {current - 1, current + 1}) {
+        if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                titles << titleText(item);
+            }
+        }
+    }
+    const double width = titleWidth();
+    QTimer::singleShot(0, widget.get(), [this, titles, width] {
+        for (const QString& title : titles) {
+            (void)titleImage(title, width);
+        }
+    });
+}
+
+void QtLauncherWindow::Impl::iconArrived(const QString& key) {
+    // Only cells whose item now uses this icon are drawn again; a late icon for an item that
+    // left its cell finds no cell.
+    bool affected = false;
+    for (const Cell& cell : cells) {
+        if (cell.iconKeys.contains(key)) {
+            affected = true;
+        }
+        if (cell.icon.look == ItemIcon::Look::folder) {
+            affected = true;  // folder tiles are small icons of their own size
+        }
+    }
+    if (dragImageItem && !dragImageComplete) {
+        dragImage = {};
+        affected = true;
+    }
+    if (affected) {
+        gridDirty = true;
+        // A zoom under way shows the content as a picture: it is drawn again with the icon.
+        contentDirty = zoom.has_value();
+        widget->update();
+    }
+}
+
+// --- frames ------------------------------------------------------------------------------------
+
+void QtLauncherWindow::Impl::startFrames() {
+    if (!frameTimer.isActive()) {
+        const QScreen* screen = widget->screen();
+        const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+        frameTimer.start(std::max(1, static_cast<int>(1000.0 / rate)));
+    }
+    widget->update();
+}
+
+void QtLauncherWindow::Impl::tick() {
+    if (zoom && elapsedOf(zoom->clock) >= zoom->zoom.endTime()) {
+        const bool hid = zoom->hiding;
+        zoom.reset();
+        contentGone = hid;
+    }
+    if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
+        movedOffset = spring->motion.to;
+        spring.reset();
+    }
+    if (cellMotion && elapsedOf(cellMotion->clock) >= *cellMotion->motion.endTime()) {
+        cellMotion.reset();
+        gridDirty = true;
+    }
+    if (chromeFade && elapsedOf(chromeFade->clock) >= *chromeFade->motion.endTime() && chromeOpacity() >= 1) {
+        chromeFade.reset();
+    }
+    if (bubble) {
+        using Phase = ItemDragView::BubblePhase;
+        const Duration t = elapsedOf(bubble->clock);
+        if ((bubble->phase == Phase::fade && t >= *ArrangingAnimations::kBubbleFade.endTime()) ||
+            (bubble->phase == Phase::cancel && t >= *ArrangingAnimations::bubbleCancel(1).endTime())) {
+            bubble.reset();
+        }
+    }
+    if (transition && elapsedOf(transition->clock) >= transition->duration) {
+        const int id = transition->id;
+        transition.reset();
+        widget->update();
+        if (session) {
+            session->pageTransitionDidComplete(id);
+        }
+    }
+    if (!animating()) {
+        frameTimer.stop();
+    }
+    // Only the zooms change the whole window; every other motion stays inside the grid's clip,
+    // so a frame copies just that much of the wallpaper.
+    if (zoom || contentGone || !frameTimer.isActive() || panel.step != FolderPanelView::Step::hidden || chromeFade) {
+        widget->update();
+    } else {
+        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+}
+
+// --- wallpaper ---------------------------------------------------------------------------------
+
+void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
+    if (!hooks.wallpaper) {
+        return;
+    }
+    const int request = ++wallpaperRequest;
+    QPointer<LauncherSurface> guard(widget.get());
+    hooks.wallpaper(screen, [this, guard, request](const QImage& picture, bool blurred) {
+        if (!guard || request != wallpaperRequest || picture.isNull()) {
+            return;
+        }
+        if (blurred) {
+            takeWallpaper(picture, true);
+            return;
+        }
+        // The blur takes a while on a large picture: off the main thread, then back.
+        QThreadPool::globalInstance()->start([this, guard, request, picture] {
+            QImage result = wallpaper::blurWallpaper(picture);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, guard, request, result = std::move(result)] {
+                    if (guard && request == wallpaperRequest) {
+                        takeWallpaper(result, true);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
+    blurredWallpaper = picture;
+    scaledWallpaper = {};
+    widget->update();
+}
+
+// --- painting ----------------------------------------------------------------------------------
+
+QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
+    const double ratio = pixelRatio();
+    QImage image(std::max(1, static_cast<int>(std::ceil(points.width() * ratio))),
+                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void QtLauncherWindow::Impl::paint(QPainter& painter) {
+    QElapsedTimer clock;
+    clock.start();
+    paintWallpaper(painter);
+    if (contentGone || contentAwaitsZoom) {
+        return;
+    }
+    if (zoom) {
+        const Duration elapsed = elapsedOf(zoom->clock);
+        const double scale = zoom->zoom.scale.valueAt(elapsed);
+        const double opacity = zoom->zoom.opacity.valueAt(elapsed);
+        if (contentImage.isNull() || contentDirty) {
+            renderContentSnapshot();
+        }
+        const QPointF centre = QRectF(widget->rect()).center();
+        painter.save();
+        painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+        painter.drawImage(QPointF(0, 0), contentImage);
+        painter.restore();
+    } else {
+        paintContent(painter, false);
+    }
+    if (recordFrames) {
+        frameMilliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+}
+
+void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
+    const double ratio = pixelRatio();
+    const QSize wanted(static_cast<int>(std::ceil(rootSize().width() * ratio)),
+                       static_cast<int>(std::ceil(rootSize().height() * ratio)));
+    if (scaledWallpaper.size() != wanted) {
+        scaledWallpaper = paint::scaleWallpaper(blurredWallpaper, rootSize(), ratio);
+    }
+    painter.drawImage(QPointF(0, 0), scaledWallpaper);
+}
+
+void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
+    const LauncherRootLayout root = layout();
+    const double chrome = chromeOpacity();
+    if (chrome > 0) {
+        painter.save();
+        painter.setOpacity(chrome);
+        // The search field's glass and magnifier; its text is the line edit's.
+        const QRectF search = toQt(root.searchContainer);
+        paint::drawGlass(painter, search, 25);
+        paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
+        if (withField) {
+            field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        // The settings button.
+        const QRectF menu = toQt(root.menuContainer);
+        paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
+        if (!showingFolder()) {
+            paintGridArea(painter);
+            paintPageDots(painter);
+        } else if (!mainGridSnapshot.isNull()) {
+            painter.setClipRect(toQt(root.mainContainer));
+            painter.drawImage(toQt(root.mainGrid).topLeft(), mainGridSnapshot);
+        }
+        painter.restore();
+    }
+    if (panel.step != FolderPanelView::Step::hidden) {
+        paintFolderPanel(painter);
+    }
+    paintDragImage(painter);
+}
+
+void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
+    const QRectF frame = toQt(gridFrame());
+    painter.save();
+    painter.setClipRect(toQt(gridClip()));
+    const double ratio = pixelRatio();
+    const auto px = [ratio](double v) { return std::round(v * ratio) / ratio; };
+    const bool live = wiggling || cellMotion.has_value();
+    if (bubble) {
+        painter.save();
+        painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
+        paintBubble(painter);
+        painter.restore();
+    }
+    if (transition) {
+        const Duration elapsed = elapsedOf(transition->clock);
+        const double outgoing = px(transition->motion.outgoingOffset.valueAt(elapsed));
+        const double incoming = px(transition->motion.incomingOffset.valueAt(elapsed));
+        if (!outgoingImage.isNull()) {
+            painter.setOpacity(std::clamp(transition->motion.outgoingOpacity.valueAt(elapsed), 0.0, 1.0));
+            painter.drawImage(frame.topLeft() + QPointF(outgoing, 0), outgoingImage);
+            painter.setOpacity(1);
+        }
+        renderGridIfNeeded();
+        painter.drawImage(frame.topLeft() + QPointF(incoming, 0), gridImage);
+    } else if (live) {
+        painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
+        paintGrid(painter, true);
+    } else {
+        renderGridIfNeeded();
+        painter.drawImage(frame.topLeft() + QPointF(px(currentMovedOffset()), 0), gridImage);
+        gridPresented = true;
+    }
+    painter.restore();
+}
+
+void QtLauncherWindow::Impl::renderGridIfNeeded() {
+    const QSizeF size(gridFrame().size.width, gridFrame().size.height);
+    const double ratio = pixelRatio();
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
+                       std::max(1, static_cast<int>(std::ceil(size.height() * ratio))));
+    if (!gridDirty && gridImage.size() == pixels && gridImage.devicePixelRatio() == ratio) {
+        return;
+    }
+    if (gridImage.size() != pixels || gridImage.devicePixelRatio() != ratio) {
+        gridImage = blankImage(size);
+    } else {
+        gridImage.fill(Qt::transparent);
+    }
+    QPainter painter(&gridImage);
+    paintGrid(painter, false);
+    gridDirty = false;
+}
+
+void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
+    const FlowLayoutGeometry shape = geometry();
+    const double ratio = pixelRatio();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double progress =
+        cellMotion ? std::clamp(cellMotion->motion.valueAt(elapsedOf(cellMotion->clock)), 0.0, 1.0) : 1;
+    for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
+        Rect frame = shape.frameOfItem(index);
+        if (cellMotion && index < static_cast<int>(cellMotion->previousIndex.size())) {
+            if (const auto before = cellMotion->previousIndex[static_cast<std::size_t>(index)]) {
+                const Rect from = shape.frameOfItem(*before);
+                frame.origin = {from.origin.x + (frame.origin.x - from.origin.x) * progress,
+                                from.origin.y + (frame.origin.y - from.origin.y) * progress};
+            }
+        }
+        painter.save();
+        if (live && wiggling) {
+            const auto wiggle = LauncherAnimations::wiggleForCell(index);
+            const Duration elapsed = elapsedOf(wiggleClock);
+            const double angle = wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi;
+            const QPointF centre = iconRect(frame).center();
+            painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
+            painter.rotate(angle);
+            painter.translate(-centre);
+        }
+        paintCell(painter, cells[static_cast<std::size_t>(index)], index, alignToPixels(toQt(frame), ratio), live);
+        painter.restore();
+    }
+}
+
+void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool) {
+    if (cell.icon.look == ItemIcon::Look::placeholder || hiddenCell == index) {
+        cell.realIconPainted = false;
+        return;
+    }
+    const double ratio = pixelRatio();
+    const QRectF icon = alignToPixels(iconRect({{frame.x(), frame.y()}, {frame.width(), frame.height()}}), ratio);
+    if (selection == index) {
+        const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+        paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+    }
+    if (pressedCell == index && !dragImageItem) {
+        // Darkened where the icon has pixels, whatever its shape.
+        QImage pressed = blankImage(icon.size());
+        {
+            QPainter layer(&pressed);
+            paintCellIcon(layer, cell, QRectF(QPointF(0, 0), icon.size()));
+            layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            layer.fillRect(QRectF(QPointF(0, 0), icon.size()), QColor(0, 0, 0, 90));
+        }
+        painter.drawImage(icon.topLeft(), pressed);
+    } else {
+        paintCellIcon(painter, cell, icon);
+    }
+
+    const double width = titleWidth();
+    if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
+        cell.title = titleImage(titleText(cell.item), width);
+        cell.titleWidth = width;
+    }
+    painter.drawImage(
+        QPointF(std::round((frame.center().x() - width / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
+        cell.title);
+}
+
+double QtLauncherWindow::Impl::titleWidth() const {
+    // A title may use most of the gap to its neighbours, so common names show whole.
+    return std::round(geometry().frameOfItem(0).size.width + params().interitemSpacing * 0.85);
+}
+
+QString QtLauncherWindow::Impl::titleText(const RudidiveItem& item) {
+    return item.title() && !item.title()->isEmpty() ? *item.title() : uiText("Untitled");
+}
+
+QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
+    // Titles are kept across reloads: a page coming back or a search result reuses its picture.
+    const double ratio = pixelRatio();
+    const QString key = text + QLatin1Char('\n') + QString::number(width) + QLatin1Char('@') + QString::number(ratio);
+    auto found = titleCache.constFind(key);
+    if (found == titleCache.constEnd()) {
+        if (titleCache.size() > 1000) {
+            titleCache.clear();
+        }
+        found = titleCache.insert(key, paint::renderTitle(text, width, ratio, kTitlePixelSize));
+    }
+    return *found;
+}
+
+void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {
+    const double ratio = pixelRatio();
+    const int pixels = std::max(1, static_cast<int>(std::lround(rect.width() * ratio)));
+    switch (cell.icon.look) {
+        case ItemIcon::Look::placeholder:
+            return;
+        case ItemIcon::Look::unknown:
+            paint::drawCaution(painter, rect);
+            cell.realIconPainted = true;
+            return;
+        case ItemIcon::Look::application: {
+            std::optional<QImage> image;
+            if (cell.icon.source.isEmpty()) {
+                image = icons.genericApplicationIcon(pixels);
+            } else {
+                image = icons.icon(cell.icon.source, pixels);
+            }
+            if (image) {
+                painter.drawImage(rect, *image);
+                cell.realIconPainted = true;
+            } else {
+                // Still loading: the generic shape, dimmed, keeps the cell from looking empty.
+                painter.save();
+                painter.setOpacity(0.35);
+                painter.drawImage(rect, icons.genericApplicationIcon(pixels));
+                painter.restore();
+                cell.realIconPainted = false;
+            }
+            return;
+        }
+        case ItemIcon::Look::folder: {
+            const QString cacheKey =
+                cell.icon.folderSources.join(QLatin1Char('\n')) + QLatin1Char('@') + QString::number(pixels);
+            auto cached = folderPictures.constFind(cacheKey);
+            if (cached != folderPictures.constEnd()) {
+                painter.drawImage(rect, *cached);
+                cell.realIconPainted = true;
+                return;
+            }
+            bool complete = true;
+            const int tilePixels = folderTileSize(pixels);
+            QList<QImage> tiles;
+            for (const QString& source : cell.icon.folderSources) {
+                if (source.isEmpty()) {
+                    tiles << icons.genericApplicationIcon(tilePixels);
+                } else if (auto image = icons.icon(source, tilePixels)) {
+                    tiles << *image;
+                } else {
+                    // Still loading: a faint stand-in keeps the tile's place.
+                    complete = false;
+                    QImage faint(tilePixels, tilePixels, QImage::Format_ARGB32_Premultiplied);
+                    faint.fill(QColor(255, 255, 255, 40));
+                    tiles << faint;
+                }
+            }
+            QImage picture = folderIcon(tiles, pixels);
+            picture.setDevicePixelRatio(ratio);
+            if (complete) {
+                if (folderPictures.size() > 64) {
+                    folderPictures.clear();
+                }
+                folderPictures.insert(cacheKey, picture);
+            }
+            painter.drawImage(rect, picture);
+            cell.realIconPainted = complete;
+            return;
+        }
+    }
+}
+
+void QtLauncherWindow::Impl::paintPageDots(QPainter& painter) {
+    if (numberOfPages < 2) {
+        return;
+    }
+    const Rect control = layout().pageControl;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int page = 0; page < numberOfPages; ++page) {
+        const Rect dot =
+            PageIndicatorGeometry::dotRect(page, numberOfPages, control.size).offsetBy(control.minX(), control.minY());
+        painter.setBrush(page == currentPage ? QColor(255, 255, 255) : QColor(255, 255, 255, 89));
+        painter.drawEllipse(toQt(dot));
+    }
+    painter.restore();
+}
+
+bool QtLauncherWindow::Impl::panelAnimating() const {
+    using Step = FolderPanelView::Step;
+    if (panel.step == Step::hidden) {
+        return false;
+    }
+    if (panel.step == Step::dismiss) {
+        return true;  // until the hidden step
+    }
+    const auto running = [](const std::optional<QElapsedTimer>& clock, const Animation& motion) {
+        return !clock || elapsedOf(*clock) < *motion.endTime();
+    };
+    Animation headerIn = ArrangingAnimations::kHeaderIn.opacity;
+    headerIn.delay = {};
+    Animation gridIn = ArrangingAnimations::kGridIn;
+    gridIn.delay = {};
+    const Rect frame{{panelFrame().x(), panelFrame().y()}, {panelFrame().width(), panelFrame().height()}};
+    return elapsedOf(panel.clock) < *ArrangingAnimations::panelPresent(panel.rect, frame).scale.endTime() ||
+           running(panel.headerClock, headerIn) || running(panel.gridClock, gridIn);
+}
+
+void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
+    using Step = FolderPanelView::Step;
+    const QRectF frame = panelFrame();
+    const Rect panelRect{{frame.x(), frame.y()}, {frame.width(), frame.height()}};
+    const bool dismissing = panel.step == Step::dismiss;
+    const Duration sinceStart = elapsedOf(panel.clock);
+    const ArrangingAnimations::PanelMotion motion = dismissing
+                                                        ? ArrangingAnimations::panelDismiss(panel.rect, panelRect)
+                                                        : ArrangingAnimations::panelPresent(panel.rect, panelRect);
+    const double travel = motion.travel.valueAt(sinceStart);
+    const double scale = std::max(0.01, motion.scale.valueAt(sinceStart));
+    const double opacity = std::clamp(motion.opacity.valueAt(sinceStart), 0.0, 1.0);
+    // The header and the grid: each step's entry plays from when its step came.
+    const auto sampled = [](const std::optional<QElapsedTimer>& clock, Animation entry) {
+        entry.delay = {};
+        return clock ? entry.valueAt(elapsedOf(*clock)) : entry.from;
+    };
+    double headerOpacity = 0;
+    double headerOffset = 0;
+    double gridOpacity = 0;
+    if (dismissing) {
+        headerOpacity = ArrangingAnimations::kHeaderOut.opacity.valueAt(sinceStart);
+        headerOffset = ArrangingAnimations::kHeaderOut.offsetY.valueAt(sinceStart);
+        gridOpacity = ArrangingAnimations::kGridOut.valueAt(sinceStart);
+    } else {
+        headerOpacity = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.opacity);
+        headerOffset = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.offsetY);
+        gridOpacity = sampled(panel.gridClock, ArrangingAnimations::kGridIn);
+    }
+
+    // The launcher dims under the panel as the panel comes in.
+    painter.fillRect(widget->rect(), QColor(0, 0, 0, static_cast<int>(70 * opacity)));
+
+    // Where the panel's centre is: between the folder's icon and its resting place.
+    QPointF centre = frame.center();
+    if (panel.rect) {
+        const QPointF icon = toQt(*panel.rect).center();
+        centre =
+            dismissing ? frame.center() + (icon - frame.center()) * travel : icon + (frame.center() - icon) * travel;
+    }
+    painter.save();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-frame.center());
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
+    painter.setBrush(QColor(20, 22, 30, 140));
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+
+    QFont font = QApplication::font();
+    font.setPixelSize(22);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 235));
+    painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
+    painter.drawText(QRectF(frame.left(), frame.top() + 6 + headerOffset, frame.width(), 40), Qt::AlignCenter,
+                     folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+
+    painter.setOpacity(opacity * std::clamp(gridOpacity, 0.0, 1.0));
+    if (showingFolder()) {
+        paintGridArea(painter);
+        paintPageDots(painter);
+    } else if (!panel.gridSnapshot.isNull()) {
+        painter.setClipRect(toQt(layout().folderGrid));
+        painter.drawImage(toQt(layout().folderGrid).topLeft(), panel.gridSnapshot);
+    }
+    painter.restore();
+}
+
+std::pair<double, double> QtLauncherWindow::Impl::bubbleScaleAndOpacity() const {
+    using Phase = ItemDragView::BubblePhase;
+    const Duration t = elapsedOf(bubble->clock);
+    switch (bubble->phase) {
+        case Phase::grow:
+            return {ArrangingAnimations::kBubbleGrow.scale.valueAt(t),
+                    ArrangingAnimations::kBubbleGrow.opacity.valueAt(t)};
+        case Phase::hold:
+            return {1, ArrangingAnimations::kBubbleHold.valueAt(t)};
+        case Phase::fade:
+            return {1, ArrangingAnimations::kBubbleFade.valueAt(t)};
+        case Phase::cancel:
+            return {bubble->startScale, ArrangingAnimations::bubbleCancel(bubble->startOpacity).valueAt(t)};
+    }
+    return {1, 0};
+}
+
+void QtLauncherWindow::Impl::paintBubble(QPainter& painter) {
+    const auto [scale, opacity] = bubbleScaleAndOpacity();
+    if (opacity <= 0 || bubble->cell < 0 || bubble->cell >= static_cast<int>(cells.size())) {
+        return;
+    }
+    const QRectF icon = iconRect(geometry().frameOfItem(bubble->cell));
+    const double grow = icon.width() * 0.16;
+    const QRectF rest = icon.adjusted(-grow, -grow, grow, grow);
+    const QPointF centre = rest.center();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const double radius = paint::iconCornerRadius(rest.width());
+    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
+    painter.setBrush(QColor(255, 255, 255, 64));
+    painter.drawRoundedRect(rest, radius, radius);
+    painter.restore();
+}
+
+void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
+    if (!dragImageItem) {
+        return;
+    }
+    const double side = iconRect(geometry().frameOfItem(0)).width() * 1.1;
+    const double ratio = pixelRatio();
+    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio ||
+        dragImage.width() != static_cast<int>(std::lround(side * 1.3 * ratio))) {
+        // Drawn once per drag: the icon, lifted on a soft shadow.
+        const double margin = side * 0.15;
+        dragImage = blankImage(QSizeF(side + 2 * margin, side + 2 * margin));
+        QPainter picture(&dragImage);
+        picture.setRenderHint(QPainter::Antialiasing);
+        picture.setPen(Qt::NoPen);
+        const QRectF icon(margin, margin, side, side);
+        for (int ring = 5; ring >= 1; --ring) {
+            const double grow = ring * side * 0.02;
+            const double radius = paint::iconCornerRadius(side) + grow;
+            picture.setBrush(QColor(0, 0, 0, 9));
+            picture.drawRoundedRect(icon.adjusted(-grow, -grow + side * 0.04, grow, grow + side * 0.04), radius,
+                                    radius);
+        }
+        Cell dragged = makeCell(*dragImageItem);
+        paintCellIcon(picture, dragged, icon);
+        dragImageComplete = dragged.realIconPainted;
+    }
+    const QSizeF size = dragImage.deviceIndependentSize();
+    painter.save();
+    painter.setOpacity(0.92);
+    painter.drawImage(QPointF(pointer.x() - size.width() / 2, pointer.y() - size.height() / 2), dragImage);
+    painter.restore();
+}
+
+void QtLauncherWindow::Impl::renderContentSnapshot() {
+    const QSizeF size = rootSize();
+    if (contentImage.size() != (size * pixelRatio()).toSize() || contentImage.devicePixelRatio() != pixelRatio()) {
+        contentImage = blankImage(size);
+    } else {
+        contentImage.fill(Qt::transparent);
+    }
+    QPainter painter(&contentImage);
+    renderingSnapshot = true;
+    // The picture shows the field without its text cursor, which would otherwise blink frozen.
+    const bool wasReadOnly = field->isReadOnly();
+    field->setReadOnly(true);
+    paintContent(painter, true);
+    field->setReadOnly(wasReadOnly);
+    renderingSnapshot = false;
+    contentDirty = false;
+}
+
+// --- input -------------------------------------------------------------------------------------
+
+void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
+    pointer = event.position();
+    if (!session || event.button() != Qt::LeftButton) {
+        return;
+    }
+    const LauncherRootLayout root = layout();
+    const Point location = fromQt(event.position());
+    const PointerEvent timed{location, event.timestamp() / 1000.0};
+    if (!showingFolder() && root.menuContainer.contains(location)) {
+        openSettingsMenu();
+        return;
+    }
+    if (!showingFolder() && root.searchContainer.contains(location)) {
+        // The glass around the text: the field takes the keyboard, as a click on the text does.
+        field->setFocus(Qt::MouseFocusReason);
+        session->launcher().focusSearchField();
+        return;
+    }
+    // The dots lie over the open folder's grid too (its pages): they take the press first.
+    if (numberOfPages >= 2 && root.pageControl.contains(location)) {
+        session->launcher().pageControlMouseDown(location);
+        return;
+    }
+    const Rect grid = gridFrame();
+    if (gridClip().contains(location)) {
+        pressTarget = PressTarget::grid;
+        // The pressed icon darkens until the press ends, as a button would.
+        pressedCell = geometry().itemAt(location - grid.origin, static_cast<int>(cells.size()));
+        gridDirty = gridDirty || pressedCell.has_value();
+        session->gridPointerPressed({location - grid.origin, timed.timestamp});
+    } else {
+        pressTarget = PressTarget::background;
+        session->backgroundPointerPressed(timed);
+    }
+}
+
+void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
+    pointer = event.position();
+    const bool hovered = layout().menuContainer.contains(fromQt(event.position()));
+    if (hovered != menuHovered) {
+        menuHovered = hovered;
+        widget->setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+    if (!session || !(event.buttons() & Qt::LeftButton)) {
+        return;
+    }
+    const Point location = fromQt(event.position());
+    const double timestamp = event.timestamp() / 1000.0;
+    switch (pressTarget) {
+        case PressTarget::grid:
+            session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            break;
+        case PressTarget::background:
+            session->backgroundPointerDragged({location, timestamp});
+            break;
+        case PressTarget::none:
+            break;
+    }
+    if (dragImageItem) {
+        widget->update();
+    }
+}
+
+void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
+    pointer = event.position();
+    if (!session || event.button() != Qt::LeftButton) {
+        return;
+    }
+    const Point location = fromQt(event.position());
+    const double timestamp = event.timestamp() / 1000.0;
+    const PressTarget target = pressTarget;
+    pressTarget = PressTarget::none;
+    if (pressedCell) {
+        pressedCell.reset();
+        gridDirty = true;
+        widget->update();
+    }
+    switch (target) {
+        case PressTarget::grid:
+            session->gridPointerReleased({location - gridFrame().origin, timestamp});
+            break;
+        case PressTarget::background:
+            session->backgroundPointerReleased({location, timestamp});
+            break;
+        case PressTarget::none:
+            break;
+    }
+}
+
+void QtLauncherWindow::Impl::wheel(QWheelEvent& event) {
+    if (!session) {
+        return;
+    }
+    ScrollEvent scroll;
+    // Points as the pointer moves the content; a wheel notch (120 eighths of a degree) counts as 15.
+    const QPointF delta =
+        !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) / 8.0;
+    scroll.deltaX = delta.x();
+    scroll.deltaY = delta.y();
+    scroll.phase = scrollPhaseFrom(event.phase());
+    scroll.momentumPhase = event.phase() == Qt::ScrollMomentum ? ScrollPhase::changed : ScrollPhase::none;
+    scroll.timestamp = event.timestamp() / 1000.0;
+    event.setAccepted(session->scrollWheel(scroll));
+}
+
+bool QtLauncherWindow::Impl::keyPress(QKeyEvent& event, bool fromField) {
+    if (isCloseShortcut(event)) {
+        widget->close();
+        return true;
+    }
+    if (event.key() == Qt::Key_Alt) {
+        updateOptionHeld(true);
+        return false;
+    }
+    updateOptionHeld(event.modifiers().testFlag(Qt::AltModifier));
+    if (!session) {
+        return false;
+    }
+    const auto key = keyEventFrom(event);
+    if (!key) {
+        return false;
+    }
+    if (fromField && key->key == KeyEvent::Key::character) {
+        // Typing edits the field; its textEdited tells the launcher.
+        return false;
+    }
+    session->keyDown(*key);
+    return true;
+}
+
+void QtLauncherWindow::Impl::keyRelease(QKeyEvent& event) {
+    if (event.key() == Qt::Key_Alt) {
+        updateOptionHeld(false);
+    }
+}
+
+void QtLauncherWindow::Impl::updateOptionHeld(bool held) {
+    if (held != optionHeld) {
+        optionHeld = held;
+        if (session) {
+            session->modifierFlagsChanged(held);
+        }
+    }
+}
+
+void QtLauncherWindow::Impl::close(QCloseEvent& event) {
+    // A close from outside (a close shortcut, the window manager) runs the animated hide.
+    if (session && !session->windowController().windowShouldClose()) {
+        event.ignore();
+        return;
+    }
+    event.accept();
+}
+
+void QtLauncherWindow::Impl::resized() {
+    scaledWallpaper = {};
+    contentImage = {};
+    gridDirty = true;
+    layoutChildren();
+    if (pixelRatio() != lastPixelRatio) {
+        // Another pixel density: the cells ask for their icons at the new pixel size.
+        lastPixelRatio = pixelRatio();
+        RudidiveItem::List items;
+        for (const Cell& cell : cells) {
+            items.push_back(cell.item);
+        }
+        setCells(items);
+        folderPictures.clear();
+    }
+    if (!session) {
+        return;
+    }
+    const Size size{double(rootSize().width()), double(rootSize().height())};
+    if (size != session->rootSize()) {
+        session->setRootSize(size);
+        if (widget->isVisible()) {
+            session->launcher().relayout(size);
+        }
+    }
+}
+
+void QtLauncherWindow::Impl::followScreen(QScreen* screen) {
+    QObject::disconnect(screenGeometry);
+    if (!screen) {
+        return;
+    }
+    // The screen changes size (a new mode, a rotated monitor): the window covers it again and
+    // the launcher lays out for it.
+    screenGeometry = QObject::connect(screen, &QScreen::geometryChanged, widget.get(), [this](const QRect& frame) {
+        if (widget->isVisible() && widget->geometry() != frame) {
+            widget->setGeometry(frame);
+            requestWallpaper(frame);
+        }
+    });
+    QWindow* window = widget->windowHandle();
+    if (window && followedWindow != window) {
+        followedWindow = window;
+        // The window was moved to another screen (its screen went away): cover that one.
+        QObject::connect(window, &QWindow::screenChanged, widget.get(), [this](QScreen* moved) {
+            if (moved && widget->isVisible() && widget->geometry() != moved->geometry()) {
+                widget->setGeometry(moved->geometry());
+                requestWallpaper(moved->geometry());
+            }
+            resized();  // the new screen may have another pixel density at the same size
+            widget->update();
+            followScreen(moved);
+        });
+    }
+}
+
+void QtLauncherWindow::Impl::openSettingsMenu() {
+    const QRectF button = toQt(layout().menuContainer);
+    widget->update(button.toAlignedRect().adjusted(-2, -2, 2, 2));
+    settingsMenu->popup(widget->mapToGlobal(QPoint(int(button.left()), int(button.bottom() + 5))));
+}
+
+// --- the widget --------------------------------------------------------------------------------
+
+LauncherSurface::LauncherSurface(QtLauncherWindow::Impl& impl) : impl_(impl) {}
+
+void LauncherSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    impl_.paint(painter);
+}
+void LauncherSurface::resizeEvent(QResizeEvent*) {
+    impl_.resized();
+}
+void LauncherSurface::mousePressEvent(QMouseEvent* event) {
+    impl_.mousePress(*event);
+}
+void LauncherSurface::mouseMoveEvent(QMouseEvent* event) {
+    impl_.mouseMove(*event);
+}
+void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) {
+    impl_.mouseRelease(*event);
+}
+void LauncherSurface::wheelEvent(QWheelEvent* event) {
+    impl_.wheel(*event);
+}
+void LauncherSurface::keyPressEvent(QKeyEvent* event) {
+    if (!impl_.keyPress(*event, false)) {
+        QWidget::keyPressEvent(event);
+    }
+}
+void LauncherSurface::keyReleaseEvent(QKeyEvent* event) {
+    impl_.keyRelease(*event);
+    QWidget::keyReleaseEvent(event);
+}
+void LauncherSurface::closeEvent(QCloseEvent* event) {
+    impl_.close(*event);
+}
+
+bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == impl_.field) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return impl_.keyPress(*static_cast<QKeyEvent*>(event), true);
+            case QEvent::KeyRelease:
+                impl_.keyRelease(*static_cast<QKeyEvent*>(event));
+                return false;
+            case QEvent::MouseButtonPress:
+                if (impl_.showingFolder()) {
+                    // The open folder covers the field: the press belongs to the background.
+                    auto* mouse = static_cast<QMouseEvent*>(event);
+                    QMouseEvent mapped(mouse->type(), impl_.field->mapToParent(mouse->position()),
+                                       mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+                    impl_.mousePress(mapped);
+                    return true;
+                }
+                if (impl_.session) {
+                    impl_.session->launcher().focusSearchField();
+                }
+                return false;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- QtLauncherWindow --------------------------------------------------------------------------
+
+QtLauncherWindow::QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks)
+    : impl_(std::make_unique<Impl>(icons, workspace, std::move(hooks))) {
+    impl_->buildWidgets();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    impl_->widget->setGeometry(screen ? screen->geometry() : QRect(0, 0, 1440, 900));
+}
+
+QtLauncherWindow::~QtLauncherWindow() {
+    impl_->frameTimer.stop();
+    if (impl_->itemMenu) {
+        delete impl_->itemMenu.data();
+    }
+}
+
+QWidget* QtLauncherWindow::widget() const {
+    return impl_->widget.get();
+}
+
+void QtLauncherWindow::attach(LauncherSession& session) {
+    impl_->session = &session;
+    const Size size{double(impl_->rootSize().width()), double(impl_->rootSize().height())};
+    session.setRootSize(size);
+    session.loadView();
+    session.launcher().viewDidLayout(size);
+}
+
+std::pair<int, int> QtLauncherWindow::paintedIcons() const {
+    int painted = 0;
+    int shown = 0;
+    for (int index = 0; index < static_cast<int>(impl_->cells.size()); ++index) {
+        const auto& cell = impl_->cells[static_cast<std::size_t>(index)];
+        if (cell.icon.look == ItemIcon::Look::placeholder || impl_->hiddenCell == index) {
+            continue;
+        }
+        ++shown;
+        painted += cell.realIconPainted ? 1 : 0;
+    }
+    return {painted, shown};
+}
+
+bool QtLauncherWindow::isAnimating() const {
+    return impl_->animating();
+}
+
+void QtLauncherWindow::setFrameTimeRecording(bool recording) {
+    impl_->recordFrames = recording;
+    impl_->frameMilliseconds.clear();
+}
+
+std::vector<double> QtLauncherWindow::recordedFrameTimes() const {
+    return impl_->frameMilliseconds;
+}
+
+// LauncherWindow
+
+bool QtLauncherWindow::isVisible() const {
+    return impl_->widget->isVisible();
+}
+
+void QtLauncherWindow::show() {
+    QWidget& w = *impl_->widget;
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect frame = screen ? screen->geometry() : w.geometry();
+    if (!w.isVisible()) {
+        // Nothing but the wallpaper until the zoom-in starts, so the content never flashes in.
+        impl_->contentAwaitsZoom = true;
+        impl_->contentGone = false;
+    }
+    // The launcher lays out for this size when the window logic asks, right after this call, so
+    // the resize below must not start a layout pass of its own.
+    if (impl_->session) {
+        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
+    }
+    if (w.geometry() != frame) {
+        if (w.windowHandle() && screen) {
+            w.windowHandle()->setScreen(screen);
+        }
+        w.setGeometry(frame);
+    }
+    impl_->requestWallpaper(frame);
+    w.show();
+    impl_->followScreen(screen);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        w.raise();  // the offscreen platform (tests) has no stacking and says so on every call
+    }
+    w.activateWindow();
+    if (impl_->hooks.activate) {
+        impl_->hooks.activate(w.winId());
+    }
+    impl_->field->setFocus(Qt::OtherFocusReason);
+    if (impl_->animating()) {
+        impl_->startFrames();
+    }
+}
+
+void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
+    impl_->contentAwaitsZoom = false;
+    impl_->contentGone = false;
+    impl_->zoom = Impl::Zoom{zoom, {}, false};
+    impl_->zoom->clock.start();
+    impl_->renderContentSnapshot();
+    impl_->startFrames();
+}
+
+void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
+    impl_->contentAwaitsZoom = false;
+    impl_->zoom = Impl::Zoom{zoom, {}, true};
+    impl_->zoom->clock.start();
+    impl_->renderContentSnapshot();
+    impl_->startFrames();
+}
+
+void QtLauncherWindow::close() {
+    // The controller has decided: hide without asking it again through closeEvent.
+    impl_->widget->hide();
+    impl_->zoom.reset();
+}
+
+void QtLauncherWindow::orderOut() {
+    impl_->widget->hide();
+    impl_->zoom.reset();
+}
+
+void QtLauncherWindow::setFullScreenLevel(bool fullScreen) {
+    if (impl_->hooks.setLevel) {
+        impl_->hooks.setLevel(impl_->widget->winId(), fullScreen);
+    }
+}
+
+bool QtLauncherWindow::applicationHasOtherKeyWindow() const {
+    return impl_->hooks.otherWindowIsKey && impl_->hooks.otherWindowIsKey();
+}
+
+// PageMotionView
+
+void QtLauncherWindow::setMovedViewOffset(double x) {
+    impl_->spring.reset();
+    impl_->movedOffset = x;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::resetMovedView() {
+    impl_->spring.reset();
+    impl_->movedOffset = 0;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::springBackMovedView(const Animation& motion) {
+    impl_->spring = Impl::Spring{motion, {}};
+    impl_->spring->clock.start();
+    impl_->movedOffset = motion.to;
+    impl_->startFrames();
+}
+
+double QtLauncherWindow::movedViewPresentationOffset() const {
+    return impl_->currentMovedOffset();
+}
+
+bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) {
+    if (!impl_->widget->isVisible()) {
+        return false;
+    }
+    if (impl_->transition && impl_->session) {
+        // A transition replaced before its end still reports its end, after this call returns.
+        const int previous = impl_->transition->id;
+        QPointer<QWidget> guard(impl_->widget.get());
+        QTimer::singleShot(0, impl_->widget.get(), [this, guard, previous] {
+            if (guard && impl_->session) {
+                impl_->session->pageTransitionDidComplete(previous);
+            }
+        });
+    }
+    impl_->spring.reset();
+    impl_->movedOffset = 0;
+    impl_->transition =
+        Impl::Transition{transitionId,
+                         LauncherAnimations::pageTransition(direction, liveOffset, impl_->gridFrame().size.width,
+                                                            impl_->pixelRatio(), duration),
+                         duration,
+                         {}};
+    impl_->transition->clock.start();
+    impl_->renderGridIfNeeded();
+    impl_->startFrames();
+    return true;
+}
+
+// LauncherView
+
+void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
+    // The page on screen becomes the outgoing picture a page transition slides away.
+    if (impl_->widget->isVisible() && impl_->gridPresented && !impl_->transition) {
+        impl_->renderGridIfNeeded();
+        std::swap(impl_->outgoingImage, impl_->gridImage);
+        impl_->gridPresented = false;
+    }
+    impl_->selection.reset();
+    impl_->hiddenCell.reset();
+    impl_->cellMotion.reset();
+    impl_->bubble.reset();
+    impl_->pressedCell.reset();
+    impl_->setCells(items);
+    impl_->warmPages();
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showSelection(std::optional<int> index) {
+    if (impl_->selection != index) {
+        impl_->selection = index;
+        impl_->gridDirty = true;
+        impl_->widget->update();
+    }
+}
+
+void QtLauncherWindow::showPageControl(int numberOfPages, int currentPage) {
+    impl_->numberOfPages = numberOfPages;
+    impl_->currentPage = currentPage;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showSearchText(const QString& text) {
+    if (impl_->field->text() != text) {
+        impl_->field->setText(text);
+    }
+}
+
+void QtLauncherWindow::showSearchFieldFocused(bool focused) {
+    if (focused) {
+        impl_->field->setFocus(Qt::OtherFocusReason);
+        impl_->field->deselect();
+        impl_->field->setCursorPosition(static_cast<int>(impl_->field->text().size()));
+    } else {
+        impl_->widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void QtLauncherWindow::showEditMode(bool wiggling) {
+    if (wiggling == impl_->wiggling) {
+        return;
+    }
+    impl_->wiggling = wiggling;
+    impl_->gridDirty = true;
+    if (wiggling) {
+        impl_->wiggleClock.start();
+        impl_->startFrames();
+    } else {
+        impl_->widget->update();
+    }
+}
+
+void QtLauncherWindow::applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) {
+    (kind == grid::GridKind::folder ? impl_->folderParams : impl_->mainParams) = params;
+    impl_->gridDirty = true;
+    // Icon sizes follow the layout: the cells ask for icons at the new size.
+    RudidiveItem::List items;
+    for (const auto& cell : impl_->cells) {
+        items.push_back(cell.item);
+    }
+    impl_->setCells(items);
+    impl_->warmPages();
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
+    if (impl_->itemMenu) {
+        impl_->itemMenu->close();
+        impl_->itemMenu->deleteLater();
+    }
+    auto* popup = new RoundedMenu(impl_->widget.get());
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ItemMenu::Entry& entry : menu.entries) {
+        if (entry.action == ItemMenu::Action::separator) {
+            popup->addSeparator();
+            continue;
+        }
+        const ItemMenu::Action action = entry.action;
+        QObject::connect(popup->addAction(entry.title), &QAction::triggered, popup, [this, action] {
+            if (impl_->session) {
+                impl_->session->launcher().chooseItemMenuAction(action);
+            }
+        });
+    }
+    impl_->itemMenu = popup;
+    const Rect cell =
+        impl_->geometry().frameOfItem(menu.index).offsetBy(impl_->gridFrame().minX(), impl_->gridFrame().minY());
+    const QRectF icon = impl_->iconRect(cell);
+    popup->popup(impl_->widget->mapToGlobal(icon.topRight().toPoint()));
+}
+
+void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
+    const bool wasShowing = impl_->showingFolder();
+    if (folder && !wasShowing) {
+        // The main grid stays visible under the panel as the picture it was, fading with the chrome.
+        impl_->renderGridIfNeeded();
+        impl_->mainGridSnapshot = impl_->gridImage.copy();
+        impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeOut, {}};
+        impl_->chromeFade->clock.start();
+    } else if (!folder && wasShowing) {
+        // The panel shrinks away with the folder's grid as it was.
+        impl_->renderGridIfNeeded();
+        impl_->panel.gridSnapshot = impl_->gridImage.copy();
+        impl_->mainGridSnapshot = {};
+        if (impl_->panel.step == FolderPanelView::Step::hidden && impl_->chromeOpacity() < 1) {
+            impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+            impl_->chromeFade->clock.start();
+        }
+    }
+    impl_->folder = folder;
+    if (folder && folder->title()) {
+        impl_->folderTitle = *folder->title();
+    }
+    impl_->gridDirty = true;
+    impl_->outgoingImage = {};
+    impl_->gridPresented = false;
+    impl_->startFrames();
+}
+
+// ItemDragView
+
+void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animation>& motion) {
+    auto& cells = impl_->cells;
+    const int count = static_cast<int>(cells.size());
+    if (from < 0 || from >= count || to < 0 || to >= count) {
+        // The cells no longer match what the launcher shows: take its items again.
+        if (impl_->session) {
+            impl_->setCells(impl_->session->launcher().filteredItems());
+        }
+        impl_->widget->update();
+        return;
+    }
+    std::vector<std::optional<int>> previous(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        previous[static_cast<std::size_t>(i)] = i;
+    }
+    auto moveOne = [from, to](auto& list) {
+        auto value = std::move(list[static_cast<std::size_t>(from)]);
+        list.erase(list.begin() + from);
+        list.insert(list.begin() + to, std::move(value));
+    };
+    moveOne(cells);
+    moveOne(previous);
+    if (impl_->selection == from) {
+        impl_->selection = to;
+    }
+    if (motion) {
+        impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
+        impl_->cellMotion->clock.start();
+        impl_->startFrames();
+    }
+    impl_->gridDirty = true;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& motion) {
+    if (!impl_->session) {
+        return;
+    }
+    const auto& items = impl_->session->launcher().filteredItems();
+    const int oldCount = static_cast<int>(impl_->cells.size());
+    if (at < 0 || at >= static_cast<int>(items.size()) || static_cast<int>(items.size()) != oldCount + 1) {
+        impl_->setCells(items);
+        impl_->widget->update();
+        return;
+    }
+    impl_->cells.insert(impl_->cells.begin() + at, impl_->makeCell(items[static_cast<std::size_t>(at)]));
+    if (motion) {
+        std::vector<std::optional<int>> previous;
+        for (int i = 0; i < oldCount + 1; ++i) {
+            previous.push_back(i < at ? std::optional<int>(i) : i == at ? std::nullopt : std::optional<int>(i - 1));
+        }
+        impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
+        impl_->cellMotion->clock.start();
+        impl_->startFrames();
+    }
+    impl_->gridDirty = true;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
+    impl_->dragImageItem = item;
+    impl_->dragImage = {};
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
+    impl_->hiddenCell = index;
+    impl_->gridDirty = true;
+    impl_->widget->update();
+}
+
+void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
+    double scale = 1;
+    double opacity = 0;
+    if (impl_->bubble) {
+        std::tie(scale, opacity) = impl_->bubbleScaleAndOpacity();
+    }
+    impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
+    impl_->bubble->clock.start();
+    impl_->startFrames();
+}
+
+// FolderPanelView
+
+void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) {
+    auto& panel = impl_->panel;
+    switch (step) {
+        case Step::present:
+        case Step::dismiss:
+            panel.step = step;
+            panel.rect = rect;
+            panel.clock.start();
+            panel.headerClock.reset();
+            panel.gridClock.reset();
+            break;
+        case Step::headerIn:
+            panel.headerClock.emplace();
+            panel.headerClock->start();
+            break;
+        case Step::gridIn:
+            panel.gridClock.emplace();
+            panel.gridClock->start();
+            break;
+        case Step::hidden:
+            panel.step = Step::hidden;
+            panel.gridSnapshot = {};
+            if (!impl_->showingFolder() && impl_->chromeOpacity() < 1) {
+                impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+                impl_->chromeFade->clock.start();
+            }
+            break;
+    }
+    impl_->startFrames();
+}
+
+void QtLauncherWindow::showFolderTitle(const QString& title) {
+    impl_->folderTitle = title;
+    impl_->widget->update();
+}
+
+}  // namespace tb
