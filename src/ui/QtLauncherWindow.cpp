@@ -14,6 +14,7 @@
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/PageIndicatorGeometry.h"
 #include "platform/Workspace.h"
+#include "ui/FrameLog.h"
 #include "ui/LauncherPainting.h"
 
 #include <QApplication>
@@ -381,6 +382,7 @@ struct QtLauncherWindow::Impl {
     void iconArrived(const QString& key);
     void startFrames();
     void tick();
+    [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
     void takeWallpaper(const QImage& picture, bool blurred);
 
@@ -621,6 +623,9 @@ void QtLauncherWindow::Impl::startFrames() {
 }
 
 void QtLauncherWindow::Impl::tick() {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     if (zoom && elapsedOf(zoom->clock) >= zoom->zoom.endTime()) {
         const bool hid = zoom->hiding;
         zoom.reset();
@@ -649,6 +654,9 @@ void QtLauncherWindow::Impl::tick() {
         const int id = transition->id;
         transition.reset();
         widget->update();
+        if (FrameLog* log = FrameLog::instance()) {
+            log->mark("transition-end");
+        }
         if (session) {
             session->pageTransitionDidComplete(id);
         }
@@ -1420,25 +1428,50 @@ void QtLauncherWindow::Impl::openSettingsMenu() {
 LauncherSurface::LauncherSurface(QtLauncherWindow::Impl& impl) : impl_(impl) {}
 
 void LauncherSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    impl_.paint(painter);
+    FrameLog* log = FrameLog::instance();
+    if (log) {
+        log->beginFrame();
+    }
+    {
+        QPainter painter(this);
+        impl_.paint(painter);
+    }
+    if (log) {
+        const auto [painted, shown] = impl_.paintedIcons();
+        log->endFrame(painted, shown);
+    }
 }
 void LauncherSurface::resizeEvent(QResizeEvent*) {
     impl_.resized();
 }
 void LauncherSurface::mousePressEvent(QMouseEvent* event) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     impl_.mousePress(*event);
 }
 void LauncherSurface::mouseMoveEvent(QMouseEvent* event) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     impl_.mouseMove(*event);
 }
 void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     impl_.mouseRelease(*event);
 }
 void LauncherSurface::wheelEvent(QWheelEvent* event) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     impl_.wheel(*event);
 }
 void LauncherSurface::keyPressEvent(QKeyEvent* event) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->beginFrame();
+    }
     if (!impl_.keyPress(*event, false)) {
         QWidget::keyPressEvent(event);
     }
@@ -1507,18 +1540,22 @@ void QtLauncherWindow::attach(LauncherSession& session) {
     session.launcher().viewDidLayout(size);
 }
 
-std::pair<int, int> QtLauncherWindow::paintedIcons() const {
+std::pair<int, int> QtLauncherWindow::Impl::paintedIcons() const {
     int painted = 0;
     int shown = 0;
-    for (int index = 0; index < static_cast<int>(impl_->cells.size()); ++index) {
-        const auto& cell = impl_->cells[static_cast<std::size_t>(index)];
-        if (cell.icon.look == ItemIcon::Look::placeholder || impl_->hiddenCell == index) {
+    for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
+        const auto& cell = cells[static_cast<std::size_t>(index)];
+        if (cell.icon.look == ItemIcon::Look::placeholder || hiddenCell == index) {
             continue;
         }
         ++shown;
         painted += cell.realIconPainted ? 1 : 0;
     }
     return {painted, shown};
+}
+
+std::pair<int, int> QtLauncherWindow::paintedIcons() const {
+    return impl_->paintedIcons();
 }
 
 bool QtLauncherWindow::isAnimating() const {
@@ -1665,6 +1702,9 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
                          duration,
                          {}};
     impl_->transition->clock.start();
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("transition-start");
+    }
     impl_->renderGridIfNeeded();
     impl_->startFrames();
     return true;
@@ -1673,6 +1713,9 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
 // LauncherView
 
 void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("grid-reloaded");
+    }
     // The page on screen becomes the outgoing picture a page transition slides away.
     if (impl_->widget->isVisible() && impl_->gridPresented && !impl_->transition) {
         impl_->renderGridIfNeeded();
