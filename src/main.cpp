@@ -3,6 +3,7 @@
 // applications), printed as the layout dump. The launcher window is not built yet, so the
 // program says so and ends instead of showing nothing.
 
+#include "app/CommandLine.h"
 #include "base/NotificationCenter.h"
 #include "base/QtScheduler.h"
 #include "config/ConfigurationManager.h"
@@ -27,6 +28,24 @@ int main(int argc, char** argv) {
     // Install tracking and the feedback page belong to services this build does not have;
     // both modes end at once without starting the interface.
     if (argc == 2 && (std::string_view(argv[1]) == "-install" || std::string_view(argv[1]) == "-feedback")) {
+        return 0;
+    }
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const auto commandLine = tb::parseCommandLine(arguments);
+    if (!commandLine) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(commandLine.error().message));
+        return tb::kUsageExitCode;
+    }
+    if (commandLine.value().action == tb::CommandLine::Action::help) {
+        std::fputs(qUtf8Printable(tb::commandLineHelp()), stdout);
+        return 0;
+    }
+    if (commandLine.value().action == tb::CommandLine::Action::version) {
+        printLine(tb::versionLine());
         return 0;
     }
 
