@@ -60,4 +60,14 @@ inline constexpr int kNotRunningExitCode = 1;
 // The reply to a request the instance does not know.
 inline const QString kUnknownRequestReply = QStringLiteral("error: unknown command");
 
+// The instance channel: a request is one line of at most kInstanceRequestLimit bytes; the reply is
+// lines ending with an empty line. A client gives up connecting after kInstanceConnectTimeout (an
+// instance that runs accepts at once) and waiting for the reply after kInstanceReplyTimeout (a
+// "quit" saves the layout first). The instance drops a connection that sends no full request
+// within kInstanceIdleTimeout, so a stuck client holds nothing.
+inline constexpr int kInstanceRequestLimit = 256;
+inline constexpr Duration kInstanceConnectTimeout = seconds(1.0);
+inline constexpr Duration kInstanceReplyTimeout = seconds(10.0);
+inline constexpr Duration kInstanceIdleTimeout = seconds(5.0);
+
 }  // namespace tb
