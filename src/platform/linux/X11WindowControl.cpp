@@ -1,0 +1,231 @@
+#include "platform/linux/X11WindowControl.h"
+
+#include "platform/linux/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace tb::x11window {
+namespace {
+
+// How long serverTime waits for its own property change; the server answers at once unless
+// it is stuck, and then no timestamp is better than a hung launcher.
+constexpr auto kServerTimeTimeout = std::chrono::milliseconds(1000);
+
+// _NET_WM_STATE actions and the "application" source indication.
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
+constexpr long kSourceApplication = 1;
+
+// Catches the protocol errors of the requests made while it lives, instead of Xlib's default
+// handler, which ends the program: a window may go away between our query and our request.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        failed_ = false;
+        previous_ = XSetErrorHandler(&ErrorTrap::record);
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    [[nodiscard]] bool failed() {
+        XSync(display_, False);
+        return failed_;
+    }
+
+private:
+    static int record(Display*, XErrorEvent*) {
+        failed_ = true;
+        return 0;
+    }
+
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+    static inline bool failed_ = false;
+};
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window, Atom property, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr && format == 32 && actualType == type) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+bool isViewable(Display* display, unsigned long window) {
+    ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
+    return !trap.failed() && known && attributes.map_state == IsViewable;
+}
+
+bool isMapped(Display* display, unsigned long window) {
+    ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
+    return !trap.failed() && known && attributes.map_state != IsUnmapped;
+}
+
+// An EWMH window manager names a check window on the root that names itself again; a stale
+// property left by a window manager that has gone points to a window that no longer does.
+bool hasEwmhWindowManager(Display* display, unsigned long root) {
+    const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+    const auto fromRoot = atomsOrWindows(display, root, check, XA_WINDOW);
+    if (fromRoot.empty() || fromRoot.front() == 0) {
+        return false;
+    }
+    ErrorTrap trap(display);
+    const auto fromChild = atomsOrWindows(display, fromRoot.front(), check, XA_WINDOW);
+    return !trap.failed() && !fromChild.empty() && fromChild.front() == fromRoot.front();
+}
+
+void sendToRoot(Display* display, unsigned long root, unsigned long window, Atom type, const std::vector<long>& data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i) {
+        event.xclient.data.l[i] = data[i];
+    }
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+void setLevel(X11Connection* connection, unsigned long window, bool fullScreen) {
+    if (connection == nullptr || window == 0) {
+        return;
+    }
+    Display* display = connection->display();
+    const Atom state = atom(display, "_NET_WM_STATE");
+    const Atom above = atom(display, "_NET_WM_STATE_ABOVE");
+    const Atom full = atom(display, "_NET_WM_STATE_FULLSCREEN");
+    if (isMapped(display, window)) {
+        // The window manager owns the state of a mapped window: ask it.
+        const Window root = connection->rootWindow();
+        sendToRoot(display, root, window, state, {kStateAdd, static_cast<long>(above), 0, kSourceApplication, 0});
+        sendToRoot(display, root, window, state,
+                   {fullScreen ? kStateAdd : kStateRemove, static_cast<long>(full), 0, kSourceApplication, 0});
+        XFlush(display);
+        return;
+    }
+    // An unmapped window states what it wants in the property, which the window manager reads
+    // when it maps it. Other states already set (skip taskbar, …) stay.
+    ErrorTrap trap(display);
+    std::vector<unsigned long> states = atomsOrWindows(display, window, state, XA_ATOM);
+    std::erase_if(states, [&](unsigned long value) { return value == above || value == full; });
+    states.push_back(above);
+    if (fullScreen) {
+        states.push_back(full);
+    }
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    XFlush(display);
+}
+
+void activate(X11Connection* connection, unsigned long window) {
+    if (connection == nullptr || window == 0) {
+        return;
+    }
+    Display* display = connection->display();
+    const Window root = connection->rootWindow();
+    const unsigned long time = serverTime(connection, window);
+    if (hasEwmhWindowManager(display, root)) {
+        const auto active = atomsOrWindows(display, root, atom(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW);
+        const long requestor = active.empty() ? 0 : static_cast<long>(active.front());
+        sendToRoot(display, root, window, atom(display, "_NET_ACTIVE_WINDOW"),
+                   {kSourceApplication, static_cast<long>(time), requestor, 0, 0});
+        XFlush(display);
+        return;
+    }
+    // Without a window manager nobody answers the message: raise and focus the window ourselves.
+    // Focusing a window that is not viewable is a protocol error, so only a viewable one.
+    if (!isViewable(display, window)) {
+        return;
+    }
+    ErrorTrap trap(display);
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, time == 0 ? CurrentTime : time);
+}
+
+unsigned long serverTime(X11Connection* connection, unsigned long window) {
+    if (connection == nullptr || window == 0) {
+        return CurrentTime;
+    }
+    Display* display = connection->display();
+    const Atom marker = atom(display, "_TILEBLOOM_TIMESTAMP");
+    XWindowAttributes attributes{};
+    {
+        ErrorTrap trap(display);
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.failed()) {
+            return CurrentTime;
+        }
+    }
+    const long previousMask = attributes.your_event_mask;
+    if ((previousMask & PropertyChangeMask) == 0) {
+        XSelectInput(display, window, previousMask | PropertyChangeMask);
+    }
+    // Appending nothing changes no data but still stamps a PropertyNotify with the server's time.
+    unsigned char nothing = 0;
+    XChangeProperty(display, window, marker, XA_INTEGER, 8, PropModeAppend, &nothing, 0);
+    XFlush(display);
+
+    // Take only that one event out of the queue; everything else stays for the listeners.
+    struct Wanted {
+        unsigned long window;
+        Atom marker;
+    } wanted{window, marker};
+    const auto matches = [](Display*, XEvent* event, XPointer argument) -> Bool {
+        const auto* what = reinterpret_cast<const Wanted*>(argument);
+        return event->type == PropertyNotify && event->xproperty.window == what->window &&
+               event->xproperty.atom == what->marker;
+    };
+    unsigned long time = CurrentTime;
+    const auto deadline = std::chrono::steady_clock::now() + kServerTimeTimeout;
+    XEvent event;
+    for (;;) {
+        if (XCheckIfEvent(display, &event, matches, reinterpret_cast<XPointer>(&wanted)) != 0) {
+            time = event.xproperty.time;
+            break;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        (void)poll(&descriptor, 1, static_cast<int>(left.count()));
+    }
+    if ((previousMask & PropertyChangeMask) == 0) {
+        ErrorTrap trap(display);
+        XSelectInput(display, window, previousMask);
+    }
+    return time;
+}
+
+}  // namespace tb::x11window
