@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -53,6 +54,11 @@ public:
 
     // Icons of the shown page painted, out of the cells shown (GUI checks and benchmarks).
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
+    // A zoom, page transition, spring-back, item move or wiggle is running.
+    [[nodiscard]] bool isAnimating() const;
+    // Paint times of the frames drawn while recording, in milliseconds (benchmarks).
+    void setFrameTimeRecording(bool recording);
+    [[nodiscard]] std::vector<double> recordedFrameTimes() const;
 
     // LauncherWindow
     [[nodiscard]] bool isVisible() const override;
@@ -88,8 +94,10 @@ public:
     void showFolderPanelStep(Step step, std::optional<Rect> rect) override;
     void showFolderTitle(const QString& title) override;
 
-private:
     struct Impl;
+
+private:
+    friend class LauncherSurface;
     std::unique_ptr<Impl> impl_;
 };
 

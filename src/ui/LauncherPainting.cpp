@@ -1,0 +1,236 @@
+#include "ui/LauncherPainting.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tb::paint {
+namespace {
+
+// A cheap blur of an image's alpha: three box passes in each direction approach a Gaussian.
+void boxBlurAlpha(QImage& image, int radius) {
+    if (radius < 1) {
+        return;
+    }
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(width, height)));
+    const auto blurLine = [radius](std::vector<int>& values, int count) {
+        std::vector<int> out(static_cast<std::size_t>(count));
+        int sum = 0;
+        const int window = 2 * radius + 1;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += values[static_cast<std::size_t>(std::clamp(i, 0, count - 1))];
+        }
+        for (int i = 0; i < count; ++i) {
+            out[static_cast<std::size_t>(i)] = sum / window;
+            sum += values[static_cast<std::size_t>(std::min(i + radius + 1, count - 1))];
+            sum -= values[static_cast<std::size_t>(std::max(i - radius, 0))];
+        }
+        std::copy(out.begin(), out.end(), values.begin());
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                line[static_cast<std::size_t>(x)] = qAlpha(row[x]);
+            }
+            blurLine(line, width);
+            for (int x = 0; x < width; ++x) {
+                row[x] = qRgba(0, 0, 0, line[static_cast<std::size_t>(x)]);
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) {
+                line[static_cast<std::size_t>(y)] = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+            }
+            blurLine(line, height);
+            for (int y = 0; y < height; ++y) {
+                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[static_cast<std::size_t>(y)]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void drawGlass(QPainter& painter, const QRectF& rect, double radius, bool highlighted) {
+    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    painter.fillPath(path, QColor(0, 0, 0, highlighted ? 96 : 72));
+    // A faint light from above gives the glass some depth.
+    QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
+    sheen.setColorAt(0, QColor(255, 255, 255, 18));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(path, sheen);
+    painter.setPen(QPen(QColor(255, 255, 255, 51), 1));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF hairline = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(hairline, std::max(0.0, r - 0.5), std::max(0.0, r - 0.5));
+    painter.restore();
+}
+
+void drawMagnifier(QPainter& painter, const QRectF& box) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(255, 255, 255, 190), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double radius = std::min(box.width(), box.height()) * 0.3;
+    const QPointF centre = box.center() - QPointF(radius * 0.35, radius * 0.35);
+    painter.drawEllipse(centre, radius, radius);
+    const double diagonal = std::numbers::sqrt2 / 2;
+    const QPointF handleStart = centre + QPointF(radius * diagonal, radius * diagonal);
+    painter.drawLine(handleStart, handleStart + QPointF(radius * 0.8, radius * 0.8));
+    painter.restore();
+}
+
+QPainterPath gearPath(const QPointF& centre, double outerRadius) {
+    constexpr int kTeeth = 8;
+    const double inner = outerRadius * 0.74;
+    QPainterPath gear;
+    QPolygonF outline;
+    for (int tooth = 0; tooth < kTeeth; ++tooth) {
+        const double base = 2 * std::numbers::pi * tooth / kTeeth;
+        const double step = 2 * std::numbers::pi / kTeeth;
+        // Each tooth: rise, top, fall, then the gap at the inner radius.
+        const double angles[] = {base, base + step * 0.12, base + step * 0.38, base + step * 0.5};
+        const double radii[] = {inner, outerRadius, outerRadius, inner};
+        for (int i = 0; i < 4; ++i) {
+            outline << centre + QPointF(std::cos(angles[i]) * radii[i], std::sin(angles[i]) * radii[i]);
+        }
+        const double gapEnd = base + step;
+        outline << centre + QPointF(std::cos(gapEnd) * inner, std::sin(gapEnd) * inner);
+    }
+    gear.addPolygon(outline);
+    gear.closeSubpath();
+    gear.addEllipse(centre, outerRadius * 0.34, outerRadius * 0.34);
+    gear.setFillRule(Qt::OddEvenFill);
+    return gear;
+}
+
+void drawCaution(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(rect.width(), rect.height()) * 0.8;
+    const QPointF c = rect.center();
+    const double h = side * std::numbers::sqrt3 / 2;
+    QPainterPath triangle;
+    triangle.moveTo(c.x(), c.y() - h / 2);
+    triangle.lineTo(c.x() + side / 2, c.y() + h / 2);
+    triangle.lineTo(c.x() - side / 2, c.y() + h / 2);
+    triangle.closeSubpath();
+    QPen edge(QColor(240, 190, 40), side * 0.06);
+    edge.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(edge);
+    painter.setBrush(QColor(255, 214, 64));
+    painter.drawPath(triangle);
+    QPen mark(QColor(40, 30, 10), side * 0.09);
+    mark.setCapStyle(Qt::RoundCap);
+    painter.setPen(mark);
+    painter.drawLine(QPointF(c.x(), c.y() - h * 0.15), QPointF(c.x(), c.y() + h * 0.16));
+    painter.drawPoint(QPointF(c.x(), c.y() + h * 0.33));
+    painter.restore();
+}
+
+double iconCornerRadius(double side) { return std::min(side * 2 / 9, side / 2); }
+
+void drawSelection(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double radius = iconCornerRadius(rect.width());
+    // The shadow: a few widening, fainter outlines read as a soft edge without a blur pass.
+    for (int ring = 4; ring >= 1; --ring) {
+        const double grow = ring * 1.5;
+        painter.setBrush(QColor(0, 0, 0, 10));
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow + 1.5, grow, grow + 1.5), radius + grow, radius + grow);
+    }
+    painter.setBrush(QColor(0, 0, 0, 31));
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
+QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelFontSize);
+    const QFontMetricsF metrics(font);
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width - 2);
+    const double height = std::ceil(metrics.height()) + 4;
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(width * pixelRatio))),
+                       std::max(1, static_cast<int>(std::ceil(height * pixelRatio))));
+
+    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    const QRectF box(0, 1, width, height - 2);
+    {
+        QPainter painter(&shadow);
+        painter.scale(pixelRatio, pixelRatio);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(box.translated(1, 1), Qt::AlignHCenter | Qt::AlignTop, elided);
+    }
+    boxBlurAlpha(shadow, std::max(1, static_cast<int>(std::lround(pixelRatio))));
+
+    QImage title(pixels, QImage::Format_ARGB32_Premultiplied);
+    title.fill(Qt::transparent);
+    QPainter painter(&title);
+    painter.setOpacity(0.3 * 2.2);  // the blur spreads the shadow; this brings it back to about 30 %
+    painter.drawImage(0, 0, shadow);
+    painter.setOpacity(1);
+    painter.scale(pixelRatio, pixelRatio);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, elided);
+    painter.end();
+    title.setDevicePixelRatio(pixelRatio);
+    return title;
+}
+
+QImage scaleWallpaper(const QImage& blurred, const QSize& size, double pixelRatio) {
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * pixelRatio))),
+                       std::max(1, static_cast<int>(std::ceil(size.height() * pixelRatio))));
+    QImage result(pixels, QImage::Format_RGB32);
+    QPainter painter(&result);
+    if (blurred.isNull()) {
+        QLinearGradient base(0, 0, pixels.width(), pixels.height());
+        base.setColorAt(0, QColor(24, 38, 72));
+        base.setColorAt(0.55, QColor(46, 40, 88));
+        base.setColorAt(1, QColor(18, 56, 78));
+        painter.fillRect(result.rect(), base);
+        QRadialGradient glow(pixels.width() * 0.3, pixels.height() * 0.25, pixels.width() * 0.6);
+        glow.setColorAt(0, QColor(120, 110, 190, 90));
+        glow.setColorAt(1, QColor(120, 110, 190, 0));
+        painter.fillRect(result.rect(), glow);
+    } else {
+        // Cover the window keeping the picture's proportions, centred.
+        const QSizeF source = blurred.size();
+        const double scale = std::max(pixels.width() / source.width(), pixels.height() / source.height());
+        const QSizeF shown(pixels.width() / scale, pixels.height() / scale);
+        const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
+        const QImage scaled = blurred.copy(crop.toAlignedRect())
+                                  .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(0, 0, scaled);
+    }
+    painter.fillRect(result.rect(), QColor(0, 0, 0, 46));
+    painter.end();
+    result.setDevicePixelRatio(pixelRatio);
+    return result;
+}
+
+}  // namespace tb::paint

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+
+class QPainter;
+
+namespace tb::paint {
+
+// The launcher's drawn pieces, shared by the window and its folder panel. Pure painting: every
+// position comes from the core's geometry; these only say how a piece looks.
+
+// Translucent dark glass with a white hairline, the look of the search field and the buttons.
+void drawGlass(QPainter& painter, const QRectF& rect, double radius, bool highlighted = false);
+
+// The search field's magnifier, centred in `box`.
+void drawMagnifier(QPainter& painter, const QRectF& box);
+
+// A gear of eight teeth with a hole, centred in `box`.
+[[nodiscard]] QPainterPath gearPath(const QPointF& centre, double outerRadius);
+
+// The caution sign drawn for items of a kind the launcher does not know.
+void drawCaution(QPainter& painter, const QRectF& rect);
+
+// The rounded square behind a selected icon, with its soft shadow.
+void drawSelection(QPainter& painter, const QRectF& rect);
+
+// The rounded corner radius the launcher uses for a square of side `side`.
+[[nodiscard]] double iconCornerRadius(double side);
+
+// A title under an icon: white on a soft dark shadow, one line, pre-rendered once so a frame
+// only copies it. `width` in points; the text is elided at the tail to fit.
+[[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize);
+
+// The wallpaper for a window of `size` points: the blurred picture scaled up smoothly to cover
+// it, darkened a little so white titles read on any picture; without a picture a calm gradient.
+[[nodiscard]] QImage scaleWallpaper(const QImage& blurred, const QSize& size, double pixelRatio);
+
+}  // namespace tb::paint

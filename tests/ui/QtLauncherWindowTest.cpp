@@ -1,0 +1,210 @@
+#include "UiTestWorld.h"
+
+#include "launcher/LauncherRootLayout.h"
+#include "launcher/PageIndicatorGeometry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tb::test {
+namespace {
+
+void sendKey(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void click(QWidget& widget, QPointF at) {
+    const QPointF global = widget.mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+// The widget that has the keyboard in the window: the search field or the window itself.
+QWidget* keyTarget(QWidget& window) {
+    QWidget* focused = window.focusWidget();
+    return focused ? focused : &window;
+}
+
+TEST(QtLauncherWindowGrid, DrawsEveryCellsIconAtItsFrame) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    const QImage shot = world.grab();
+    EXPECT_EQ(world.window->paintedIcons(), std::make_pair(12, 12));
+    for (int i = 0; i < 12; ++i) {
+        const QPoint centre = world.iconCentre(i);
+        EXPECT_TRUE(sameColour(shot.pixelColor(centre), colourOf(i)))
+            << "cell " << i << " at " << centre.x() << "," << centre.y() << " shows "
+            << shot.pixelColor(centre).name().toStdString();
+    }
+    // Between two icons of a row there is no icon colour: the cells are where the geometry says.
+    const QPoint between((world.iconCentre(0).x() + world.iconCentre(1).x()) / 2, world.iconCentre(0).y());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FALSE(sameColour(shot.pixelColor(between), colourOf(i), 30));
+    }
+}
+
+TEST(QtLauncherWindowGrid, LateIconNeverLandsOnACellThatNowShowsAnotherItem) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    // Before any icon is in, the search leaves app7 alone in the first cell; app0's icon, asked
+    // for by the first cell earlier, arrives afterwards.
+    QWidget* field = keyTarget(world.widget());
+    sendKey(field, Qt::Key_7, QStringLiteral("7"));
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    ASSERT_EQ(ids(world.launcher().filteredItems()), QStringList{QStringLiteral("app7")});
+    ASSERT_TRUE(world.waitForIcons());
+    Q_EMIT world.icons.iconReady(IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
+    QCoreApplication::processEvents();
+    const QImage shot = world.grab();
+    EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(7)));
+    EXPECT_FALSE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(0), 30));
+    EXPECT_EQ(world.window->paintedIcons(), std::make_pair(1, 1));
+}
+
+TEST(QtLauncherWindowInput, TypingInTheFieldSearchesAndKeysReachTheLauncher) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    auto* field = world.widget().findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(world.widget().focusWidget(), field) << "the field takes the keyboard when shown";
+
+    sendKey(field, Qt::Key_1, QStringLiteral("1"));
+    sendKey(field, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(field->text(), QStringLiteral("11"));
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    EXPECT_EQ(world.session->state().searchText(), QStringLiteral("11"));
+    EXPECT_EQ(ids(world.launcher().filteredItems()), QStringList{QStringLiteral("app11")});
+
+    // Arrows and Return from the field go to the launcher, not to the field's cursor.
+    sendKey(field, Qt::Key_Right);
+    EXPECT_EQ(field->text(), QStringLiteral("11"));
+    ASSERT_TRUE(world.session->state().selectedIndex().has_value());
+    sendKey(keyTarget(world.widget()), Qt::Key_Return);
+    world.scheduler.advance(seconds(1));
+    EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app11")});
+}
+
+TEST(QtLauncherWindowInput, EscapeClearsTheSearchThenHidesTheWindow) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    auto* field = world.widget().findChild<QLineEdit*>();
+    sendKey(field, Qt::Key_3, QStringLiteral("3"));
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    ASSERT_TRUE(world.launcher().isSearching());
+
+    sendKey(keyTarget(world.widget()), Qt::Key_Escape);
+    world.scheduler.runReady();
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(world.launcher().isSearching());
+    EXPECT_TRUE(world.widget().isVisible());
+
+    sendKey(keyTarget(world.widget()), Qt::Key_Escape);
+    world.scheduler.advance(WindowAnimations::kZoomOut.endTime());
+    EXPECT_FALSE(world.widget().isVisible());
+}
+
+TEST(QtLauncherWindowInput, CloseRequestsRunTheAnimatedHideOnce) {
+    UiWorld world(3);
+    ASSERT_TRUE(world.show());
+    // The window manager's close (and Ctrl+W) must not close at once: the launcher zooms out first.
+    world.widget().close();
+    EXPECT_TRUE(world.widget().isVisible());
+    EXPECT_TRUE(world.session->isClosingWithAnimation());
+    sendKey(keyTarget(world.widget()), Qt::Key_W, QString(), Qt::ControlModifier);
+    world.scheduler.advance(WindowAnimations::kZoomOut.endTime());
+    EXPECT_FALSE(world.widget().isVisible());
+    EXPECT_FALSE(world.session->isClosingWithAnimation());
+    // Shown again, it stays: no second hide was queued by the repeated request.
+    ASSERT_TRUE(world.show());
+    world.scheduler.advance(seconds(1));
+    EXPECT_TRUE(world.widget().isVisible());
+}
+
+TEST(QtLauncherWindowPaging, PageDotClickTurnsThePageAndTheTransitionCompletes) {
+    UiWorld world(40);  // two pages of 7 × 5
+    ASSERT_TRUE(world.show());
+    ASSERT_EQ(world.launcher().displayedPages().size(), 2u);
+    const Rect control = world.launcher().rootLayout().pageControl;
+    const Rect dot = PageIndicatorGeometry::dotRect(1, 2, control.size);
+    click(world.widget(), QPointF(control.minX() + dot.midX(), control.minY() + dot.midY()));
+    EXPECT_EQ(world.launcher().displayedPageIndex(), 1);
+    EXPECT_TRUE(world.launcher().isPageTransitionSettling());
+    EXPECT_TRUE(world.waitUntilSettled());
+    ASSERT_TRUE(world.waitForIcons());
+    // The second page's first cell is app35.
+    EXPECT_TRUE(sameColour(world.grab().pixelColor(world.iconCentre(0)), colourOf(35)));
+}
+
+struct WheelCase {
+    const char* name;
+    QPoint angleDelta;
+    int startPage;
+    int expectedPage;
+};
+
+class QtLauncherWindowWheel : public testing::TestWithParam<WheelCase> {};
+
+TEST_P(QtLauncherWindowWheel, TurnsPagesTheWayTheWheelRolls) {
+    const WheelCase& c = GetParam();
+    UiWorld world(80);  // three pages
+    ASSERT_TRUE(world.show());
+    if (c.startPage != 0) {
+        world.launcher().goToPage(c.startPage);
+        ASSERT_TRUE(world.waitUntilSettled());
+    }
+    QWidget& widget = world.widget();
+    const QPointF at = widget.rect().center();
+    QWheelEvent wheel(at, widget.mapToGlobal(at), QPoint(), c.angleDelta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.setTimestamp(100000);
+    QCoreApplication::sendEvent(&widget, &wheel);
+    EXPECT_EQ(world.launcher().displayedPageIndex(), c.expectedPage);
+    EXPECT_TRUE(world.waitUntilSettled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, QtLauncherWindowWheel,
+                         testing::Values(WheelCase{"down_next", {0, -120}, 0, 1}, WheelCase{"up_previous", {0, 120}, 1, 0},
+                                         WheelCase{"up_on_first_stays", {0, 120}, 0, 0}),
+                         [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
+
+TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
+    UiWorld world(80);
+    ASSERT_TRUE(world.show());
+    world.widget().setGeometry(0, 0, 1920, 1080);
+    ASSERT_EQ(world.session->rootSize(), (Size{1920, 1080}));
+    ASSERT_TRUE(world.waitForIcons());
+    world.window->setFrameTimeRecording(true);
+    for (const int page : {1, 2, 1, 0}) {
+        ASSERT_TRUE(world.launcher().goToPage(page));
+        ASSERT_TRUE(world.waitUntil([&] {
+            world.widget().repaint();
+            return !world.launcher().isPageTransitionSettling();
+        }));
+    }
+    std::vector<double> frames = world.window->recordedFrameTimes();
+    ASSERT_GE(frames.size(), 10u);
+    std::sort(frames.begin(), frames.end());
+    const double median = frames[frames.size() / 2];
+    const double p95 = frames[frames.size() * 95 / 100];
+    std::printf("page transition frames at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                frames.size(), median, p95, frames.back());
+    // A frame draws cached pictures; re-laying out or re-rendering icons each frame costs many
+    // times this.
+    EXPECT_LT(median, 8.0);
+}
+
+}  // namespace
+}  // namespace tb::test
