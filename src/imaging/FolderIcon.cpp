@@ -37,7 +37,8 @@ QRectF folderTileRect(int index, int pixelSize) {
 }
 
 QImage folderIcon(const QList<QImage>& tiles, int pixelSize) {
-    if (pixelSize <= 0) return {};
+    if (pixelSize <= 0)
+        return {};
     QImage canvas(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
@@ -65,7 +66,8 @@ QImage folderIcon(const QList<QImage>& tiles, int pixelSize) {
     const int count = std::min<int>(int(tiles.size()), kMaxTiles);
     for (int i = 0; i < count; ++i) {
         const QImage& tile = tiles[i];
-        if (tile.isNull()) continue;
+        if (tile.isNull())
+            continue;
         const QRectF rect = folderTileRect(i, pixelSize);
         const double tileRadius = kTileRadius * rect.width();
         QPainterPath clip;

@@ -29,7 +29,8 @@ QImage transparentCanvas(int pixelSize) {
 
 // The largest rectangle of `source`'s aspect that fits the square, centred.
 QRectF fittedRect(QSizeF source, int pixelSize) {
-    if (source.width() <= 0 || source.height() <= 0) return QRectF(0, 0, pixelSize, pixelSize);
+    if (source.width() <= 0 || source.height() <= 0)
+        return QRectF(0, 0, pixelSize, pixelSize);
     const double scale = std::min(pixelSize / source.width(), pixelSize / source.height());
     const QSizeF size(source.width() * scale, source.height() * scale);
     return QRectF((pixelSize - size.width()) / 2, (pixelSize - size.height()) / 2, size.width(), size.height());
@@ -37,9 +38,11 @@ QRectF fittedRect(QSizeF source, int pixelSize) {
 
 QImage renderSvg(const QByteArray& bytes, int pixelSize) {
     QSvgRenderer renderer(bytes);
-    if (!renderer.isValid()) return {};
+    if (!renderer.isValid())
+        return {};
     QSizeF natural = renderer.viewBoxF().size();
-    if (natural.isEmpty()) natural = renderer.defaultSize();
+    if (natural.isEmpty())
+        natural = renderer.defaultSize();
     QImage canvas = transparentCanvas(pixelSize);
     QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -56,19 +59,27 @@ QImage renderRaster(const QByteArray& bytes, int pixelSize) {
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
     if (natural.isValid()) {
-        if (natural.width() > kMaxDecodedSide || natural.height() > kMaxDecodedSide) return {};
+        if (natural.width() > kMaxDecodedSide || natural.height() > kMaxDecodedSide)
+            return {};
         const QRectF target = fittedRect(natural, pixelSize);
-        const QSize wanted(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
-        // Decoding straight at the shown size skips a full-size copy for formats that can.
-        if (wanted != natural && reader.supportsOption(QImageIOHandler::ScaledSize)) reader.setScaledSize(wanted);
+        const QSize wanted(std::max(1, int(std::lround(target.width()))),
+                           std::max(1, int(std::lround(target.height()))));
+        // JPEG decodes straight at a reduced size, much faster; PNG's scaled read decodes in full
+        // and then scales more slowly than the smooth scaling below, so it is left to that.
+        if (wanted != natural && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            reader.setScaledSize(wanted);
+        }
     }
     QImage decoded = reader.read();
-    if (decoded.isNull()) return {};
+    if (decoded.isNull())
+        return {};
+    decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRectF target = fittedRect(decoded.size(), pixelSize);
     const QSize wanted(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
-    if (decoded.size() != wanted) decoded = decoded.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (decoded.width() == pixelSize && decoded.height() == pixelSize) return decoded;
+    if (decoded.size() != wanted)
+        decoded = decoded.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (decoded.width() == pixelSize && decoded.height() == pixelSize)
+        return decoded;
     QImage canvas = transparentCanvas(pixelSize);
     QPainter painter(&canvas);
     painter.drawImage(QPoint((pixelSize - decoded.width()) / 2, (pixelSize - decoded.height()) / 2), decoded);
@@ -79,20 +90,25 @@ QImage renderRaster(const QByteArray& bytes, int pixelSize) {
 }  // namespace
 
 QImage renderFile(const QString& path, int pixelSize) {
-    if (pixelSize <= 0 || !QDir::isAbsolutePath(path)) return {};
+    if (pixelSize <= 0 || !QDir::isAbsolutePath(path))
+        return {};
     // Regular files only and a size cap: a FIFO would block the worker, a huge file is no icon.
     const safe_file::ReadOutcome file = safe_file::read(path, kMaxIconFileSize);
-    if (!file.ok() || file.bytes.isEmpty()) return {};
+    if (!file.ok() || file.bytes.isEmpty())
+        return {};
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"svg" || suffix == u"svgz") return renderSvg(file.bytes, pixelSize);
+    if (suffix == u"svg" || suffix == u"svgz")
+        return renderSvg(file.bytes, pixelSize);
     QImage image = renderRaster(file.bytes, pixelSize);
     // Some packages ship SVG under a raster name; try the vector renderer on what looks like XML.
-    if (image.isNull() && file.bytes.left(1024).contains("<svg")) image = renderSvg(file.bytes, pixelSize);
+    if (image.isNull() && file.bytes.left(1024).contains("<svg"))
+        image = renderSvg(file.bytes, pixelSize);
     return image;
 }
 
 QImage drawGenericApplicationIcon(int pixelSize) {
-    if (pixelSize <= 0) return {};
+    if (pixelSize <= 0)
+        return {};
     QImage canvas = transparentCanvas(pixelSize);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);

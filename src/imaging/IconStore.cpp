@@ -25,7 +25,8 @@ public:
 
     std::optional<QImage> get(const QString& key) {
         const auto found = index_.constFind(key);
-        if (found == index_.cend()) return std::nullopt;
+        if (found == index_.cend())
+            return std::nullopt;
         entries_.splice(entries_.begin(), entries_, *found);
         return entries_.front().second;
     }
@@ -86,7 +87,8 @@ struct IconStoreShared {
         const QString genericKey = IconStore::key(QString(), pixelSize);
         {
             std::lock_guard lock(mutex);
-            if (auto cached = cache.get(genericKey)) return *cached;
+            if (auto cached = cache.get(genericKey))
+                return *cached;
         }
         QImage image = icon_rendering::drawGenericApplicationIcon(pixelSize);
         std::lock_guard lock(mutex);
@@ -147,7 +149,8 @@ struct IconStore::Impl {
     void startLoad(const QString& nameOrPath, int pixelSize, Priority priority) {
         const QString loadKey = key(nameOrPath, pixelSize);
         std::lock_guard lock(shared->mutex);
-        if (shared->cache.get(loadKey)) return;
+        if (shared->cache.get(loadKey))
+            return;
         if (const auto queued = shared->pending.find(loadKey); queued != shared->pending.end()) {
             // Asked for again: a shown icon overtakes the background loads it was queued behind.
             if (priority == Priority::visible && *queued == Priority::background) {
@@ -168,9 +171,10 @@ struct IconStore::Impl {
     // Called with the mutex held.
     void promote(const QString& loadKey) {
         auto& background = shared->backgroundQueue;
-        const auto found =
-            std::find_if(background.begin(), background.end(), [&](const IconLoad& load) { return load.key == loadKey; });
-        if (found == background.end()) return;  // already rendering
+        const auto found = std::find_if(background.begin(), background.end(),
+                                        [&](const IconLoad& load) { return load.key == loadKey; });
+        if (found == background.end())
+            return;  // already rendering
         shared->visibleQueue.push_back(std::move(*found));
         background.erase(found);
     }
@@ -181,6 +185,9 @@ IconStore::IconStore(Options options, QObject* parent) : QObject(parent), impl_(
     impl_->shared->store = this;
     impl_->pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, kMaxLoadThreads));
     impl_->pool.setObjectName(QStringLiteral("IconStore"));
+    // Listing the theme folders takes some tens of milliseconds; do it before the first icon is
+    // asked for rather than in the way of the first page's loads.
+    impl_->pool.start([state = impl_->shared] { state->theme.index(); });
 }
 
 IconStore::~IconStore() {
@@ -200,19 +207,23 @@ QString IconStore::key(const QString& nameOrPath, int pixelSize) {
 std::optional<QImage> IconStore::icon(const QString& nameOrPath, int pixelSize) {
     {
         std::lock_guard lock(impl_->shared->mutex);
-        if (auto cached = impl_->shared->cache.get(key(nameOrPath, pixelSize))) return cached;
+        if (auto cached = impl_->shared->cache.get(key(nameOrPath, pixelSize)))
+            return cached;
     }
-    if (pixelSize <= 0) return QImage();
+    if (pixelSize <= 0)
+        return QImage();
     impl_->startLoad(nameOrPath, pixelSize, Priority::visible);
     return std::nullopt;
 }
 
 QImage IconStore::iconNow(const QString& nameOrPath, int pixelSize) {
-    if (pixelSize <= 0) return {};
+    if (pixelSize <= 0)
+        return {};
     const QString iconKey = key(nameOrPath, pixelSize);
     {
         std::lock_guard lock(impl_->shared->mutex);
-        if (auto cached = impl_->shared->cache.get(iconKey)) return *cached;
+        if (auto cached = impl_->shared->cache.get(iconKey))
+            return *cached;
     }
     QImage image = impl_->shared->render(nameOrPath, pixelSize);
     std::lock_guard lock(impl_->shared->mutex);
@@ -221,7 +232,8 @@ QImage IconStore::iconNow(const QString& nameOrPath, int pixelSize) {
 }
 
 void IconStore::warm(const QStringList& namesOrPaths, int pixelSize, Priority priority) {
-    if (pixelSize <= 0) return;
+    if (pixelSize <= 0)
+        return;
     for (const QString& source : namesOrPaths) impl_->startLoad(source, pixelSize, priority);
 }
 
@@ -230,7 +242,8 @@ void IconStore::waitForLoads() {
 }
 
 QImage IconStore::genericApplicationIcon(int pixelSize) {
-    if (pixelSize <= 0) return {};
+    if (pixelSize <= 0)
+        return {};
     return impl_->shared->genericIcon(pixelSize);
 }
 

@@ -1,8 +1,10 @@
 #include "imaging/IconTheme.h"
 
+#include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -39,11 +41,15 @@ struct SubDirectory {
     int threshold = 2;
 
     [[nodiscard]] bool matchesSize(int iconSize, int iconScale) const {
-        if (scale != iconScale) return false;
+        if (scale != iconScale)
+            return false;
         switch (type) {
-            case Type::fixed: return size == iconSize;
-            case Type::scalable: return minSize <= iconSize && iconSize <= maxSize;
-            case Type::threshold: return size - threshold <= iconSize && iconSize <= size + threshold;
+            case Type::fixed:
+                return size == iconSize;
+            case Type::scalable:
+                return minSize <= iconSize && iconSize <= maxSize;
+            case Type::threshold:
+                return size - threshold <= iconSize && iconSize <= size + threshold;
         }
         return false;
     }
@@ -51,14 +57,19 @@ struct SubDirectory {
     [[nodiscard]] int sizeDistance(int iconSize, int iconScale) const {
         const int wanted = iconSize * iconScale;
         switch (type) {
-            case Type::fixed: return std::abs(size * scale - wanted);
+            case Type::fixed:
+                return std::abs(size * scale - wanted);
             case Type::scalable:
-                if (wanted < minSize * scale) return minSize * scale - wanted;
-                if (wanted > maxSize * scale) return wanted - maxSize * scale;
+                if (wanted < minSize * scale)
+                    return minSize * scale - wanted;
+                if (wanted > maxSize * scale)
+                    return wanted - maxSize * scale;
                 return 0;
             case Type::threshold:
-                if (wanted < (size - threshold) * scale) return minSize * scale - wanted;
-                if (wanted > (size + threshold) * scale) return wanted - maxSize * scale;
+                if (wanted < (size - threshold) * scale)
+                    return minSize * scale - wanted;
+                if (wanted > (size + threshold) * scale)
+                    return wanted - maxSize * scale;
                 return 0;
         }
         return INT_MAX;
@@ -90,19 +101,23 @@ using IniGroups = QHash<QString, QHash<QString, QString>>;
 
 IniGroups readIni(const QString& path) {
     IniGroups groups;
-    QFile file(path);
-    if (file.size() > kMaxIndexFileSize || !file.open(QIODevice::ReadOnly)) return groups;
+    // Through the safe reader: a FIFO or device in a theme folder must not block the lookups.
+    const safe_file::ReadOutcome file = safe_file::read(path, kMaxIndexFileSize);
+    if (!file.ok())
+        return groups;
     QString group;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = file.bytes.split('\n');
     for (const QByteArray& raw : lines) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             group = line.mid(1, line.size() - 2);
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0 || group.isEmpty()) continue;
+        if (equals <= 0 || group.isEmpty())
+            continue;
         groups[group].insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
     return groups;
@@ -112,7 +127,8 @@ QStringList splitList(const QString& value) {
     QStringList items;
     for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
         const QString item = part.trimmed();
-        if (!item.isEmpty()) items.push_back(item);
+        if (!item.isEmpty())
+            items.push_back(item);
     }
     return items;
 }
@@ -121,6 +137,24 @@ int intValue(const QHash<QString, QString>& keys, const QString& key, int fallba
     bool ok = false;
     const int value = keys.value(key).toInt(&ok);
     return ok ? value : fallback;
+}
+
+// The icon files in a folder as (name without extension, extension rank, path), unsorted: the
+// folders are listed once each and sorting is left to the caller.
+template <typename Add>
+void listIconFiles(const QString& folder, Add&& add) {
+    QDirIterator files(folder, QDir::Files);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString entry = files.fileName();
+        const qsizetype dot = entry.lastIndexOf(u'.');
+        if (dot <= 0)
+            continue;
+        const int extension = int(iconExtensions().indexOf(QStringView(entry).mid(dot + 1)));
+        if (extension < 0)
+            continue;
+        add(entry.left(dot), extension, path);
+    }
 }
 
 bool isThemeName(const QString& name) {
@@ -164,7 +198,8 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
             break;
         }
     }
-    if (indexPath.isEmpty()) return std::nullopt;
+    if (indexPath.isEmpty())
+        return std::nullopt;
     const IniGroups ini = readIni(indexPath);
     const auto main = ini.value(QStringLiteral("Icon Theme"));
     Theme theme;
@@ -178,7 +213,8 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
         SubDirectory directory;
         directory.path = directoryName;
         directory.size = intValue(keys, QStringLiteral("Size"), 0);
-        if (directory.size <= 0) continue;  // the rules make Size mandatory
+        if (directory.size <= 0)
+            continue;  // the rules make Size mandatory
         directory.scale = std::max(1, intValue(keys, QStringLiteral("Scale"), 1));
         directory.minSize = intValue(keys, QStringLiteral("MinSize"), directory.size);
         directory.maxSize = intValue(keys, QStringLiteral("MaxSize"), directory.size);
@@ -194,17 +230,12 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
         theme.directories.push_back(directory);
     }
 
-    const QStringList nameFilters{QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.xpm")};
     for (int d = 0; d < int(theme.directories.size()); ++d) {
         for (int b = 0; b < bases.size(); ++b) {
-            const QDir folder(bases[b] + u'/' + name + u'/' + theme.directories[std::size_t(d)].path);
-            const QStringList entries = folder.entryList(nameFilters, QDir::Files | QDir::Readable);
-            for (const QString& entry : entries) {
-                const qsizetype dot = entry.lastIndexOf(u'.');
-                const int extension = int(iconExtensions().indexOf(entry.mid(dot + 1)));
-                if (dot <= 0 || extension < 0) continue;
-                theme.files[entry.left(dot)].push_back({d, b, extension, folder.filePath(entry)});
-            }
+            listIconFiles(bases[b] + u'/' + name + u'/' + theme.directories[std::size_t(d)].path,
+                          [&](const QString& iconName, int extension, const QString& path) {
+                              theme.files[iconName].push_back({d, b, extension, path});
+                          });
         }
     }
     for (auto& candidates : theme.files) {
@@ -217,10 +248,12 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
 
 std::optional<QString> lookupInTheme(const Theme& theme, const QString& name, int size) {
     const auto found = theme.files.constFind(name);
-    if (found == theme.files.cend()) return std::nullopt;
+    if (found == theme.files.cend())
+        return std::nullopt;
     const std::vector<Candidate>& candidates = *found;
     for (const Candidate& candidate : candidates) {
-        if (theme.directories[std::size_t(candidate.directory)].matchesSize(size, 1)) return candidate.path;
+        if (theme.directories[std::size_t(candidate.directory)].matchesSize(size, 1))
+            return candidate.path;
     }
     // Closest size; among equally close ones a larger icon, since shrinking keeps it sharp.
     const Candidate* best = nullptr;
@@ -236,7 +269,8 @@ std::optional<QString> lookupInTheme(const Theme& theme, const QString& name, in
             bestPixels = pixels;
         }
     }
-    if (best != nullptr) return best->path;
+    if (best != nullptr)
+        return best->path;
     return std::nullopt;
 }
 
@@ -249,28 +283,25 @@ void IconTheme::index() const {
         // Depth-first through the parents, each theme once: the order the recursive lookup of
         // the rules visits them, and safe against themes that inherit from each other.
         auto visit = [&](auto&& self, const QString& name, int depth) -> void {
-            if (depth > kMaxInheritDepth || !isThemeName(name) || seen.contains(name)) return;
+            if (depth > kMaxInheritDepth || !isThemeName(name) || seen.contains(name))
+                return;
             seen.insert(name);
             std::optional<Theme> theme = loadTheme(name, searchPaths_);
-            if (!theme) return;
+            if (!theme)
+                return;
             const QStringList parents = theme->parents;
             order << name;
             index_->chain.push_back(std::move(*theme));
             for (const QString& parent : parents) self(self, parent, depth + 1);
         };
-        if (!themeName_.isEmpty()) visit(visit, themeName_, 0);
+        if (!themeName_.isEmpty())
+            visit(visit, themeName_, 0);
         visit(visit, QStringLiteral("hicolor"), 0);
 
         for (int b = 0; b < searchPaths_.size(); ++b) {
-            const QDir folder(searchPaths_[b]);
-            const QStringList entries = folder.entryList(
-                {QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.xpm")}, QDir::Files | QDir::Readable);
-            for (const QString& entry : entries) {
-                const qsizetype dot = entry.lastIndexOf(u'.');
-                const int extension = int(iconExtensions().indexOf(entry.mid(dot + 1)));
-                if (dot <= 0 || extension < 0) continue;
-                index_->unthemed[entry.left(dot)].push_back({0, b, extension, folder.filePath(entry)});
-            }
+            listIconFiles(searchPaths_[b], [&](const QString& iconName, int extension, const QString& path) {
+                index_->unthemed[iconName].push_back({0, b, extension, path});
+            });
         }
         for (auto& candidates : index_->unthemed) {
             std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -288,7 +319,8 @@ QStringList IconTheme::themeChain() const {
 }
 
 std::optional<QString> IconTheme::find(const QString& name, int pixelSize) const {
-    if (!isThemeName(name) || pixelSize <= 0) return std::nullopt;
+    if (!isThemeName(name) || pixelSize <= 0)
+        return std::nullopt;
     index();
     QString bare = name;
     for (const QString& extension : iconExtensions()) {
@@ -298,10 +330,12 @@ std::optional<QString> IconTheme::find(const QString& name, int pixelSize) const
         }
     }
     for (const Theme& theme : index_->chain) {
-        if (auto path = lookupInTheme(theme, bare, pixelSize)) return path;
+        if (auto path = lookupInTheme(theme, bare, pixelSize))
+            return path;
     }
     const auto unthemed = index_->unthemed.constFind(bare);
-    if (unthemed != index_->unthemed.cend() && !unthemed->empty()) return unthemed->front().path;
+    if (unthemed != index_->unthemed.cend() && !unthemed->empty())
+        return unthemed->front().path;
     return std::nullopt;
 }
 

@@ -28,6 +28,9 @@ using Pixel = float __attribute__((vector_size(16)));
 // The blur's standard deviation in pixels of the reduced copy. Large enough that the reduction
 // loses nothing a Gaussian of this width keeps, small enough that the blur stays cheap.
 constexpr double kReducedSigma = 4.0;
+// The working copy never gets larger than this on its long side: a small radius on a large
+// picture is blurred a little coarser rather than in a full-size float buffer.
+constexpr int kMaxWorkingSide = 2048;
 // Column sums of a block are 16-bit: 257 rows of 255 still fit.
 constexpr int kMaxReduction = 256;
 // The kernel reaches four standard deviations; what lies beyond weighs less than 0.01 %.
@@ -78,9 +81,11 @@ public:
     }
 
     const std::uint8_t* row(int y) {
-        if (direct_) return picture_.constScanLine(y);
+        if (direct_)
+            return picture_.constScanLine(y);
         QImage line(picture_.constScanLine(y), picture_.width(), 1, picture_.bytesPerLine(), picture_.format());
-        if (!picture_.colorTable().isEmpty()) line.setColorTable(picture_.colorTable());
+        if (!picture_.colorTable().isEmpty())
+            line.setColorTable(picture_.colorTable());
         converted_.push_back(line.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         return converted_.back().constScanLine(0);
     }
@@ -155,7 +160,8 @@ void gaussian(std::vector<Pixel>& image, int columns, int rows, double sigma) {
     padded.resize(std::size_t(columns + 2 * reach));
     for (int y = 0; y < rows; ++y) {
         const Pixel* row = image.data() + std::size_t(y) * std::size_t(columns);
-        for (int x = -reach; x < columns + reach; ++x) padded[std::size_t(x + reach)] = row[std::clamp(x, 0, columns - 1)];
+        for (int x = -reach; x < columns + reach; ++x)
+            padded[std::size_t(x + reach)] = row[std::clamp(x, 0, columns - 1)];
         Pixel* out = horizontal.data() + std::size_t(y) * std::size_t(columns);
         for (int x = 0; x < columns; ++x) {
             Pixel sum = {0, 0, 0, 0};
@@ -168,7 +174,8 @@ void gaussian(std::vector<Pixel>& image, int columns, int rows, double sigma) {
         Pixel* out = image.data() + std::size_t(y) * std::size_t(columns);
         std::fill(out, out + columns, Pixel{0, 0, 0, 0});
         for (int t = 0; t < taps; ++t) {
-            const Pixel* row = horizontal.data() + std::size_t(std::clamp(y + t - reach, 0, rows - 1)) * std::size_t(columns);
+            const Pixel* row =
+                horizontal.data() + std::size_t(std::clamp(y + t - reach, 0, rows - 1)) * std::size_t(columns);
             const float weight = kernel[std::size_t(t)];
             for (int x = 0; x < columns; ++x) out[x] += row[x] * weight;
         }
@@ -182,8 +189,10 @@ std::uint8_t toByte(float value) {
 }  // namespace
 
 QImage blurWallpaper(const QImage& picture, double radius) {
-    if (picture.isNull()) return {};
-    if (!(radius > 0)) return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    if (!(radius > 0))
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = picture.width();
     const int height = picture.height();
 
@@ -191,7 +200,9 @@ QImage blurWallpaper(const QImage& picture, double radius) {
     // r / growth (edges clamped) and reading it zoomed in by the growth around its centre.
     const double growth = (width + 6 * radius) / width;
     const double pictureSigma = radius / growth;
-    const int factor = std::clamp(int(pictureSigma / kReducedSigma), 1, kMaxReduction);
+    const int longSide = std::max(width, height);
+    const int smallestFactor = (longSide + kMaxWorkingSide - 1) / kMaxWorkingSide;
+    const int factor = std::clamp(std::max(int(pictureSigma / kReducedSigma), smallestFactor), 1, kMaxReduction);
     const int columns = (width + factor - 1) / factor;
     const int rows = (height + factor - 1) / factor;
 
@@ -277,8 +288,8 @@ std::uint32_t pixelChecksum(const std::uint8_t* bytes, std::size_t size) {
 
 QString standardCacheFolder() {
     const QString value = qEnvironmentVariable("XDG_CACHE_HOME");
-    const QString base = QFileInfo(value).isAbsolute() ? QDir::cleanPath(value)
-                                                       : xdg::homeDirectory() + QStringLiteral("/.cache");
+    const QString base =
+        QFileInfo(value).isAbsolute() ? QDir::cleanPath(value) : xdg::homeDirectory() + QStringLiteral("/.cache");
     return base + QStringLiteral("/Tilebloom");
 }
 
@@ -290,44 +301,53 @@ BlurCache::BlurCache(QString folder) : folder_(std::move(folder)) {}
 
 std::optional<QImage> BlurCache::load(const QString& identity) const {
     const safe_file::ReadOutcome file = safe_file::read(folder_ + u'/' + cacheFileName(identity), kMaxCacheFileSize);
-    if (!file.ok() || file.bytes.size() < kHeaderSize) return std::nullopt;
+    if (!file.ok() || file.bytes.size() < kHeaderSize)
+        return std::nullopt;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.constData());
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return std::nullopt;
+    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
     const std::uint32_t width = qFromLittleEndian<std::uint32_t>(bytes + 8);
     const std::uint32_t height = qFromLittleEndian<std::uint32_t>(bytes + 12);
     const std::uint32_t identityLength = qFromLittleEndian<std::uint32_t>(bytes + 16);
     const std::uint32_t checksum = qFromLittleEndian<std::uint32_t>(bytes + 20);
-    if (width == 0 || height == 0 || width > kMaxCachedSide || height > kMaxCachedSide) return std::nullopt;
+    if (width == 0 || height == 0 || width > kMaxCachedSide || height > kMaxCachedSide)
+        return std::nullopt;
     const QByteArray wantedIdentity = identity.toUtf8();
     const qint64 pixelBytes = qint64(width) * height * 4;
     if (identityLength != std::uint32_t(wantedIdentity.size()) ||
         file.bytes.size() != kHeaderSize + qint64(identityLength) + pixelBytes) {
         return std::nullopt;
     }
-    if (std::memcmp(bytes + kHeaderSize, wantedIdentity.constData(), identityLength) != 0) return std::nullopt;
+    if (std::memcmp(bytes + kHeaderSize, wantedIdentity.constData(), identityLength) != 0)
+        return std::nullopt;
     const std::uint8_t* pixels = bytes + kHeaderSize + identityLength;
-    if (pixelChecksum(pixels, std::size_t(pixelBytes)) != checksum) return std::nullopt;
+    if (pixelChecksum(pixels, std::size_t(pixelBytes)) != checksum)
+        return std::nullopt;
     QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < int(height); ++y) std::memcpy(image.scanLine(y), pixels + std::size_t(y) * width * 4, width * 4);
+    for (int y = 0; y < int(height); ++y)
+        std::memcpy(image.scanLine(y), pixels + std::size_t(y) * width * 4, width * 4);
     return image;
 }
 
 bool BlurCache::store(const QString& identity, const QImage& blurred) const {
-    if (blurred.isNull() || blurred.width() > kMaxCachedSide || blurred.height() > kMaxCachedSide) return false;
+    if (blurred.isNull() || blurred.width() > kMaxCachedSide || blurred.height() > kMaxCachedSide)
+        return false;
     const QImage image = blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QByteArray identityBytes = identity.toUtf8();
     const std::size_t rowBytes = std::size_t(image.width()) * 4;
     QByteArray data(kHeaderSize + identityBytes.size() + qsizetype(rowBytes) * image.height(), Qt::Uninitialized);
     auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
     std::uint8_t* pixels = bytes + kHeaderSize + identityBytes.size();
-    for (int y = 0; y < image.height(); ++y) std::memcpy(pixels + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
     std::memcpy(bytes, kMagic, sizeof kMagic);
     qToLittleEndian<std::uint32_t>(std::uint32_t(image.width()), bytes + 8);
     qToLittleEndian<std::uint32_t>(std::uint32_t(image.height()), bytes + 12);
     qToLittleEndian<std::uint32_t>(std::uint32_t(identityBytes.size()), bytes + 16);
     qToLittleEndian<std::uint32_t>(pixelChecksum(pixels, rowBytes * std::size_t(image.height())), bytes + 20);
     std::memcpy(bytes + kHeaderSize, identityBytes.constData(), std::size_t(identityBytes.size()));
-    if (!QDir().mkpath(folder_)) return false;
+    if (!QDir().mkpath(folder_))
+        return false;
     return !safe_file::writeAtomically(folder_ + u'/' + cacheFileName(identity), data).has_value();
 }
 

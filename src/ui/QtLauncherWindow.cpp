@@ -141,15 +141,16 @@ constexpr double kTitleGap = 6;
 constexpr double kMagnifierBox = 38;
 
 // The search field's text: a plain transparent line edit over the glass the window paints. It
-// stays quiet while the content zooms, since the zoom draws it from the content snapshot.
+// stays quiet while the content zooms, since the zoom draws it from the content snapshot, and
+// under an open folder.
 class SearchLineEdit final : public QLineEdit {
 public:
     explicit SearchLineEdit(QWidget* parent) : QLineEdit(parent) {}
-    bool hiddenForZoom = false;
+    std::function<bool()> isQuiet;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (!hiddenForZoom) {
+        if (!isQuiet || !isQuiet()) {
             QLineEdit::paintEvent(event);
         }
     }
@@ -228,6 +229,9 @@ struct QtLauncherWindow::Impl {
     QImage gridImage;
     QImage outgoingImage;
     bool gridDirty = true;
+    // The grid picture reached the screen since the last reload: only then is it the page a
+    // following transition slides away (a page reloaded twice before a frame keeps the first).
+    bool gridPresented = false;
     QImage contentImage;
     QHash<QString, QImage> folderPictures;
     int wallpaperRequest = 0;
@@ -241,6 +245,7 @@ struct QtLauncherWindow::Impl {
     std::optional<Zoom> zoom;
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
+    bool renderingSnapshot = false;
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -360,6 +365,9 @@ void QtLauncherWindow::Impl::buildWidgets() {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     field->setPalette(palette);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
+    field->isQuiet = [this] {
+        return !renderingSnapshot && (zoom || contentAwaitsZoom || contentGone || showingFolder());
+    };
     field->installEventFilter(widget.get());
     QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
         if (session) {
@@ -496,8 +504,6 @@ void QtLauncherWindow::Impl::tick() {
         const bool hid = zoom->hiding;
         zoom.reset();
         contentGone = hid;
-        field->hiddenForZoom = hid;
-        field->update();
     }
     if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
         movedOffset = spring->motion.to;
@@ -518,7 +524,13 @@ void QtLauncherWindow::Impl::tick() {
     if (!animating()) {
         frameTimer.stop();
     }
-    widget->update();
+    // Only the zooms change the whole window; every other motion stays inside the grid's clip,
+    // so a frame copies just that much of the wallpaper.
+    if (zoom || contentGone || !frameTimer.isActive()) {
+        widget->update();
+    } else {
+        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
 }
 
 // --- wallpaper ---------------------------------------------------------------------------------
@@ -661,6 +673,7 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     } else {
         renderGridIfNeeded();
         painter.drawImage(frame.topLeft() + QPointF(px(currentMovedOffset()), 0), gridImage);
+        gridPresented = true;
     }
     painter.restore();
 }
@@ -725,12 +738,16 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     }
     paintCellIcon(painter, cell, icon);
 
-    if (cell.title.isNull() || cell.titleWidth != frame.width() || cell.title.devicePixelRatio() != ratio) {
+    // A title may use most of the gap to its neighbours, so common names show whole.
+    const double titleWidth = std::round(frame.width() + params().interitemSpacing * 0.85);
+    if (cell.title.isNull() || cell.titleWidth != titleWidth || cell.title.devicePixelRatio() != ratio) {
         const QString text = cell.item.title() && !cell.item.title()->isEmpty() ? *cell.item.title() : uiText("Untitled");
-        cell.title = paint::renderTitle(text, frame.width(), ratio, kTitlePixelSize);
-        cell.titleWidth = frame.width();
+        cell.title = paint::renderTitle(text, titleWidth, ratio, kTitlePixelSize);
+        cell.titleWidth = titleWidth;
     }
-    painter.drawImage(QPointF(frame.x(), icon.bottom() + kTitleGap - 2), cell.title);
+    painter.drawImage(QPointF(std::round((frame.center().x() - titleWidth / 2) * ratio) / ratio,
+                              icon.bottom() + kTitleGap - 2),
+                      cell.title);
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {
@@ -820,19 +837,21 @@ void QtLauncherWindow::Impl::paintPageDots(QPainter& painter) {
 }
 
 void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
+    // The open folder sits over a dimmed launcher, its title in the band above its grid.
+    painter.fillRect(widget->rect(), QColor(0, 0, 0, 70));
     const QRectF grid = toQt(layout().folderGrid);
-    const QRectF panel = grid.adjusted(-24, -72, 24, 16);
+    const QRectF panel = grid.adjusted(-20, -46, 20, 10);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
-    painter.setBrush(QColor(16, 18, 24, 150));
-    painter.drawRoundedRect(panel, 28, 28);
+    painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
+    painter.setBrush(QColor(20, 22, 30, 140));
+    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
     QFont font = QApplication::font();
-    font.setPixelSize(26);
+    font.setPixelSize(22);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(panel.left(), panel.top() + 14, panel.width(), 40), Qt::AlignCenter,
+    painter.setPen(QColor(255, 255, 255, 235));
+    painter.drawText(QRectF(panel.left(), panel.top() + 6, panel.width(), 40), Qt::AlignCenter,
                      folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
     painter.restore();
 }
@@ -862,10 +881,9 @@ void QtLauncherWindow::Impl::renderContentSnapshot() {
         contentImage.fill(Qt::transparent);
     }
     QPainter painter(&contentImage);
-    const bool wasHidden = field->hiddenForZoom;
-    field->hiddenForZoom = false;
+    renderingSnapshot = true;
     paintContent(painter, true);
-    field->hiddenForZoom = wasHidden;
+    renderingSnapshot = false;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -1153,7 +1171,6 @@ void QtLauncherWindow::show() {
         // Nothing but the wallpaper until the zoom-in starts, so the content never flashes in.
         impl_->contentAwaitsZoom = true;
         impl_->contentGone = false;
-        impl_->field->hiddenForZoom = true;
     }
     if (w.geometry() != frame) {
         if (w.windowHandle() && screen) {
@@ -1182,7 +1199,6 @@ void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentImage = {};
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
-    impl_->field->hiddenForZoom = true;
     impl_->renderContentSnapshot();
     impl_->startFrames();
 }
@@ -1191,7 +1207,6 @@ void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentAwaitsZoom = false;
     impl_->zoom = Impl::Zoom{zoom, {}, true};
     impl_->zoom->clock.start();
-    impl_->field->hiddenForZoom = true;
     impl_->renderContentSnapshot();
     impl_->startFrames();
 }
@@ -1272,9 +1287,10 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
 
 void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     // The page on screen becomes the outgoing picture a page transition slides away.
-    if (impl_->widget->isVisible()) {
+    if (impl_->widget->isVisible() && impl_->gridPresented && !impl_->transition) {
         impl_->renderGridIfNeeded();
         std::swap(impl_->outgoingImage, impl_->gridImage);
+        impl_->gridPresented = false;
     }
     impl_->selection.reset();
     impl_->hiddenCell.reset();

@@ -23,7 +23,8 @@ const QList<QColor> kExtraColours = {QColor(10, 20, 30), QColor(200, 100, 50), Q
 bool imageContains(const QImage& image, QColor colour) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour) return true;
+            if (image.pixelColor(x, y) == colour)
+                return true;
         }
     }
     return false;
@@ -65,8 +66,8 @@ TEST(FolderIconTest, TheGlassIsARoundedTranslucentSquareAndNothingLiesOutsideIt)
     const QImage empty = folderIcon({}, size);
     ASSERT_EQ(empty.size(), QSize(size, size));
     const QColor middle = empty.pixelColor(50, 50);
-    EXPECT_GT(middle.alpha(), 20);   // visible
-    EXPECT_LT(middle.alpha(), 160);  // but the photo shows through
+    EXPECT_GT(middle.alpha(), 20);                   // visible
+    EXPECT_LT(middle.alpha(), 160);                  // but the photo shows through
     EXPECT_EQ(empty.pixelColor(10, 10).alpha(), 0);  // the glass's corner is rounded off (radius 21)
     EXPECT_GT(empty.pixelColor(10, 50).alpha(), 0);  // its edge is not
     EXPECT_GT(empty.pixelColor(50, 89).alpha(), 0);
@@ -77,7 +78,8 @@ TEST(FolderIconTest, TheGlassIsARoundedTranslucentSquareAndNothingLiesOutsideIt)
     const QImage full = folderIcon(tiles, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            if (x >= 9 && x < 91 && y >= 9 && y < 91) continue;
+            if (x >= 9 && x < 91 && y >= 9 && y < 91)
+                continue;
             ASSERT_EQ(full.pixelColor(x, y).alpha(), 0) << x << "," << y;
         }
     }

@@ -21,7 +21,8 @@ namespace {
 bool waitUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(5000);
     while (!done()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -74,7 +75,8 @@ private:
     void writeTheme(const QString& base, const QString& name, const QString& inherits,
                     const QList<std::pair<QString, QString>>& directories) {
         QString text = "[Icon Theme]\nName=" + name + "\n";
-        if (!inherits.isEmpty()) text += "Inherits=" + inherits + "\n";
+        if (!inherits.isEmpty())
+            text += "Inherits=" + inherits + "\n";
         QStringList names;
         for (const auto& directory : directories) names << directory.first;
         text += "Directories=" + names.join(',') + ",\n\n";
@@ -109,19 +111,19 @@ TEST(IconThemeTest, FindsTheFileTheLookupRulesChoose) {
         QString expected;  // empty: not found
     };
     const QList<Case> cases = {
-        {"quillpad", 48, moss + "48x48/apps/quillpad.png"},          // exact Fixed size
-        {"quillpad", 32, moss + "32x32/apps/quillpad.png"},          // exact, another folder
-        {"quillpad", 36, moss + "32x32/apps/quillpad.png"},          // closest: 32 (4) beats 48 (12)
-        {"quillpad.png", 48, moss + "48x48/apps/quillpad.png"},      // extension ignored
-        {"ferrymail", 150, moss + "scalable/apps/ferrymail.png"},    // inside MinSize..MaxSize
-        {"ferrymail", 96, moss + "scalable/apps/ferrymail.png"},     // 4 below MinSize beats 128 (32)
-        {"tallyho", 27, moss + "24x24/apps/tallyho.png"},            // within the threshold
-        {"wideview", 80, moss + "128x128/apps/wideview.png"},        // 48 either way: the larger one
-        {"orchard", 48, world.system() + "/Basalt/64x64/apps/orchard.png"},  // the parent before hicolor
-        {"lantern", 48, world.system() + "/hicolor/48x48/apps/lantern.png"}, // hicolor before pixmaps
-        {"oldtimer", 48, world.pixmaps() + "/oldtimer.xpm"},         // unthemed fallback
+        {"quillpad", 48, moss + "48x48/apps/quillpad.png"},                   // exact Fixed size
+        {"quillpad", 32, moss + "32x32/apps/quillpad.png"},                   // exact, another folder
+        {"quillpad", 36, moss + "32x32/apps/quillpad.png"},                   // closest: 32 (4) beats 48 (12)
+        {"quillpad.png", 48, moss + "48x48/apps/quillpad.png"},               // extension ignored
+        {"ferrymail", 150, moss + "scalable/apps/ferrymail.png"},             // inside MinSize..MaxSize
+        {"ferrymail", 96, moss + "scalable/apps/ferrymail.png"},              // 4 below MinSize beats 128 (32)
+        {"tallyho", 27, moss + "24x24/apps/tallyho.png"},                     // within the threshold
+        {"wideview", 80, moss + "128x128/apps/wideview.png"},                 // 48 either way: the larger one
+        {"orchard", 48, world.system() + "/Basalt/64x64/apps/orchard.png"},   // the parent before hicolor
+        {"lantern", 48, world.system() + "/hicolor/48x48/apps/lantern.png"},  // hicolor before pixmaps
+        {"oldtimer", 48, world.pixmaps() + "/oldtimer.xpm"},                  // unthemed fallback
         {"nothing-here", 48, {}},
-        {"apps/quillpad", 48, {}},                                   // a relative path is no name
+        {"apps/quillpad", 48, {}},  // a relative path is no name
         {"../Mosswood/48x48/apps/quillpad", 48, {}},
         {"", 48, {}},
     };
@@ -139,13 +141,18 @@ TEST(IconThemeTest, FindsTheFileTheLookupRulesChoose) {
     EXPECT_EQ(theme.themeChain(), QStringList({"Mosswood", "Basalt", "hicolor"}));
 }
 
-TEST(IconThemeTest, AMissingThemeFallsBackToHicolor) {
+TEST(IconThemeTest, AMissingOrUnreadableThemeFallsBackToHicolor) {
     IconWorld world;
     world.addPng(world.system() + "/hicolor/48x48/apps/lantern.png", Qt::darkBlue);
-    IconTheme theme("Nowhere", world.searchPaths());
-    EXPECT_EQ(theme.find("lantern", 64).value_or("").toStdString(),
-              (world.system() + "/hicolor/48x48/apps/lantern.png").toStdString());
-    EXPECT_EQ(theme.themeChain(), QStringList({"hicolor"}));
+    // A theme whose index is a FIFO nobody writes to: reading it must not block.
+    QDir().mkpath(world.user() + "/Stalled");
+    ASSERT_EQ(mkfifo(QFile::encodeName(world.user() + "/Stalled/index.theme").constData(), 0600), 0);
+    for (const QString& name : {QString("Nowhere"), QString("Stalled")}) {
+        IconTheme theme(name, world.searchPaths());
+        EXPECT_EQ(theme.find("lantern", 64).value_or("").toStdString(),
+                  (world.system() + "/hicolor/48x48/apps/lantern.png").toStdString());
+        EXPECT_FALSE(theme.themeChain().contains("Nowhere"));
+    }
 }
 
 TEST(IconThemeTest, LooksUpFromManyThreadsAtOnce) {
@@ -174,9 +181,10 @@ protected:
 
 TEST_F(IconStoreTest, RendersAtExactlyTheSizeAskedWithAspectKeptAndCentred) {
     const QString wide = world.addPng(world.path("art/wide.png"), Qt::red, {100, 50});
-    const QString svg = world.addFile(world.path("art/tall.svg"),
-                                      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='40' viewBox='0 0 20 40'>"
-                                      "<rect width='20' height='40' fill='#0000ff'/></svg>");
+    const QString svg =
+        world.addFile(world.path("art/tall.svg"),
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='40' viewBox='0 0 20 40'>"
+                      "<rect width='20' height='40' fill='#0000ff'/></svg>");
     world.addPng(world.user() + "/Mosswood/128x128/apps/quillpad.png", Qt::green, {128, 128});
     const QString xpm = world.addFile(world.path("art/old.xpm"),
                                       "/* XPM */\nstatic char * old[] = {\"4 4 1 1\", \"a c #FFFF00\",\n"
@@ -225,7 +233,7 @@ TEST_F(IconStoreTest, SourcesThatDoNotRenderGiveTheGenericIcon) {
         world.addFile(world.path("art/garbage.png"), QByteArray(300, 'x')),
         world.addFile(world.path("art/broken.svg"), "<svg xmlns='http://www.w3.org/2000/svg'><rect"),
         world.addFile(world.path("art/empty.png"), QByteArray()),
-        fifo,                      // would block a reader forever
+        fifo,  // would block a reader forever
         world.path("art/folder.png"),
         "no-such-icon",
         "",
@@ -233,8 +241,8 @@ TEST_F(IconStoreTest, SourcesThatDoNotRenderGiveTheGenericIcon) {
     IconStore store(options());
     const QImage generic = store.genericApplicationIcon(48);
     ASSERT_EQ(generic.size(), QSize(48, 48));
-    EXPECT_GT(centreColour(generic).alpha(), 200);  // something is drawn
-    EXPECT_EQ(generic.pixelColor(0, 0).alpha(), 0); // with rounded corners
+    EXPECT_GT(centreColour(generic).alpha(), 200);   // something is drawn
+    EXPECT_EQ(generic.pixelColor(0, 0).alpha(), 0);  // with rounded corners
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
         const QImage image = store.iconNow(source, 48);

@@ -64,7 +64,8 @@ QImage referenceBlur(const QImage& picture, double radius) {
     const int reach = int(std::ceil(4 * radius));
     std::vector<double> kernel(std::size_t(2 * reach + 1));
     double total = 0;
-    for (int t = -reach; t <= reach; ++t) total += kernel[std::size_t(t + reach)] = std::exp(-0.5 * t * t / (radius * radius));
+    for (int t = -reach; t <= reach; ++t)
+        total += kernel[std::size_t(t + reach)] = std::exp(-0.5 * t * t / (radius * radius));
     for (double& weight : kernel) weight /= total;
 
     std::vector<float> source(std::size_t(grownWidth) * grownHeight * 4);
@@ -126,9 +127,9 @@ TEST(WallpaperBlurTest, MatchesGrowingBlurringAndCroppingAtFullSize) {
         int width, height;
         double radius;
     };
-    // A screen-shaped picture with the radius scaled as on a 5K screen, a portrait one, and one
-    // so small that no reduction happens.
-    for (const Case& c : {Case{1280, 720, 12.5}, Case{540, 960, 20}, Case{200, 150, 3}}) {
+    // A screen-shaped picture with the radius scaled as on a 5K screen, a portrait one, one so
+    // small that no reduction happens, and a small radius on a picture too large to blur whole.
+    for (const Case& c : {Case{1280, 720, 12.5}, Case{540, 960, 20}, Case{200, 150, 3}, Case{2600, 400, 3}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " r " + std::to_string(c.radius));
         const QImage picture = testPicture(c.width, c.height, 7);
         const QImage fast = blurWallpaper(picture, c.radius);
@@ -172,14 +173,14 @@ TEST(WallpaperBlurTest, KeepsThePicturesAspectAndReducesIt) {
         double radius;
     };
     for (const Case& c : {Case{5120, 2880, 50}, Case{1920, 1080, 50}, Case{1080, 1920, 50}, Case{3440, 1440, 30},
-                          Case{33, 7, 50}, Case{1, 1, 50}, Case{64, 48, 0.5}}) {
+                          Case{33, 7, 50}, Case{1, 1, 50}, Case{64, 48, 0.5}, Case{5120, 2880, 2}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QImage blurred = blurWallpaper(picture, c.radius);
         ASSERT_FALSE(blurred.isNull());
         EXPECT_EQ(blurred.format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_LE(blurred.width(), c.width);
+        EXPECT_LE(blurred.width(), std::min(c.width, 2048));
         EXPECT_LE(blurred.height(), c.height);
         // The aspect is the picture's to within half a pixel of the result.
         const double expectedHeight = double(blurred.width()) * c.height / c.width;

@@ -4,14 +4,21 @@
 #include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
 
 namespace tb {
 namespace {
@@ -27,8 +34,16 @@ public:
         const QString path = applications() + QLatin1Char('/') + id + QStringLiteral(".desktop");
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=Test\n" + body);
+        const bool named = body.startsWith("Name=") || body.contains("\nName=");
+        file.write("[Desktop Entry]\nType=Application\n" + QByteArray(named ? "" : "Name=Test\n") + body);
         return path;
+    }
+
+    static void writeScript(const QString& path, const QByteArray& body) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     LinuxWorkspace workspace(X11Connection* connection = nullptr) const {
@@ -45,6 +60,7 @@ class LinuxWorkspaceEntriesTest : public ::testing::Test {
 protected:
     EntriesFolder entries;
     QString writeEntry(const QString& id, const QByteArray& body) { return entries.writeEntry(id, body); }
+    void writeScript(const QString& path, const QByteArray& body) { entries.writeScript(path, body); }
     QString applications() const { return entries.applications(); }
     LinuxWorkspace workspace() const { return entries.workspace(); }
 };
@@ -63,23 +79,78 @@ TEST_F(LinuxWorkspaceEntriesTest, OpensAnEntryWithItsArgumentsAndNoShell) {
 }
 
 TEST_F(LinuxWorkspaceEntriesTest, ReportsWhyAnEntryCannotBeOpened) {
+    const QString fifo = applications() + QStringLiteral("/fifo.desktop");
+    QDir().mkpath(applications());
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString brokenInterpreter = entries.path() + QStringLiteral("/broken-interpreter");
+    writeScript(brokenInterpreter, "#!/nonexistent/interpreter\n");
+    // The exec fallback would hand these to /bin/sh.
+    const QString marker = entries.path() + QStringLiteral("/ran");
+    const QString noHeader = entries.path() + QStringLiteral("/no-header");
+    writeScript(noHeader, "touch " + marker.toUtf8() + "\n");
+    const QString notExecutable = entries.path() + QStringLiteral("/data");
+    writeScript(notExecutable, "#!/bin/sh\ntouch " + marker.toUtf8() + "\n");
+    QFile::setPermissions(notExecutable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     struct Case {
         QString location;
         const char* reason;
     };
     const std::vector<Case> cases = {
         {writeEntry(QStringLiteral("broken"), "Exec=app \"unterminated\n"), "unterminated quote"},
-        {writeEntry(QStringLiteral("noexec"), "Icon=x\n"), "names no program"},
-        {writeEntry(QStringLiteral("missing"), "Exec=/nonexistent/program\n"), "could not start /nonexistent/program"},
+        {writeEntry(QStringLiteral("noexec"), "Icon=x\n"), "Exec"},
+        {writeEntry(QStringLiteral("missing"), "Exec=/nonexistent/program\n"), "/nonexistent/program is not installed"},
+        {writeEntry(QStringLiteral("tryexec"), "Exec=true\nTryExec=/nonexistent/tool\n"),
+         "TryExec program /nonexistent/tool is not installed"},
+        // Found, but the system cannot run them as they are.
+        {writeEntry(QStringLiteral("unrunnable"), "Exec=" + brokenInterpreter.toUtf8() + "\n"),
+         "/nonexistent/interpreter, is not installed"},
+        {writeEntry(QStringLiteral("noheader"), "Exec=" + noHeader.toUtf8() + "\n"), "neither a binary nor a script"},
+        {writeEntry(QStringLiteral("data"), "Exec=" + notExecutable.toUtf8() + "\n"), "not an executable file"},
+        {writeEntry(QStringLiteral("badpath"), "Exec=/bin/true\nPath=/nonexistent/folder\n"), "/nonexistent/folder"},
+        {writeEntry(QStringLiteral("link"), "Type=Link\nURL=https://example.org\n"), "not an application"},
         {entries.path() + QStringLiteral("/Some.app"), "not a desktop entry"},
         {applications() + QStringLiteral("/gone.desktop"), "cannot read"},
+        // A FIFO would block the launcher until something writes to it.
+        {fifo, "not a regular file"},
     };
     for (const Case& c : cases) {
         std::optional<Error> failure;
         workspace().openApplication(c.location, [&](std::optional<Error> error) { failure = error; });
         ASSERT_TRUE(failure.has_value()) << qPrintable(c.location);
         EXPECT_TRUE(failure->message.contains(QString::fromUtf8(c.reason))) << qPrintable(failure->message);
+        EXPECT_FALSE(failure->message.contains(QLatin1Char('\n'))) << qPrintable(failure->message);
     }
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(LinuxWorkspaceEntriesTest, ReadsTheIconEntriesNameAndFollowsChanges) {
+    struct Case {
+        QByteArray body;
+        std::optional<QString> icon;
+    };
+    const std::vector<Case> cases = {
+        {"Exec=a\nIcon=accessories-text-editor\n", QStringLiteral("accessories-text-editor")},
+        {"Exec=a\nIcon=/opt/quillpad/quillpad.png\n", QStringLiteral("/opt/quillpad/quillpad.png")},
+        {"Exec=a\nIcon=quillpad\nIcon[de]=andere\n", QStringLiteral("quillpad")},
+        {"Exec=a\n", std::nullopt},
+        {"Exec=a\nIcon=\n", std::nullopt},
+    };
+    LinuxWorkspace linux = workspace();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString location = writeEntry(QStringLiteral("icon%1").arg(i), cases[i].body);
+        EXPECT_EQ(linux.applicationIcon(location), cases[i].icon) << cases[i].body.constData();
+    }
+    EXPECT_EQ(linux.applicationIcon(applications() + QStringLiteral("/gone.desktop")), std::nullopt);
+
+    // An update that brings a new icon is seen, even within the same second.
+    const QString updated = writeEntry(QStringLiteral("updated"), "Exec=a\nIcon=old-icon\n");
+    EXPECT_EQ(linux.applicationIcon(updated), QStringLiteral("old-icon"));
+    writeEntry(QStringLiteral("updated"), "Exec=a\nIcon=new-icon\n");
+    QFile file(updated);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(linux.applicationIcon(updated), QStringLiteral("new-icon"));
 }
 
 TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {
@@ -192,6 +263,150 @@ TEST_F(LinuxWorkspaceWindowsTest, ReadsRunningApplicationsAndActivationsFromTheW
     linux.activate({QStringLiteral("gimp"), 4343, false, false});
     ASSERT_TRUE(test::waitUntil([&] { watcher->waitAndProcess(50); }, [&] { return requested != 0; }));
     EXPECT_EQ(requested, gimp);
+}
+
+// Launching as the desktop sees it: on a private X server, with a listener for the startup
+// notification messages on the root window.
+class LinuxWorkspaceLaunchTest : public test::XvfbTest {
+protected:
+    void SetUp() override {
+        XvfbTest::SetUp();
+        if (!isReady()) {
+            return;
+        }
+        listener = X11Connection::open(server->display());
+        Display* display = listener->display();
+        XSelectInput(display, listener->rootWindow(), PropertyChangeMask);
+        listener->sync();
+        const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+        const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+        messageParts = listener->addListener([this, begin, more](XEvent& event) {
+            if (event.type != ClientMessage || event.xclient.format != 8 ||
+                (event.xclient.message_type != begin && event.xclient.message_type != more)) {
+                return;
+            }
+            QByteArray& partial = pending[event.xclient.window];
+            if (event.xclient.message_type == begin) {
+                partial.clear();
+            }
+            partial.append(event.xclient.data.b, 20);
+            if (const qsizetype end = partial.indexOf('\0'); end >= 0) {
+                messages.push_back(QString::fromUtf8(partial.left(end)));
+                pending.erase(event.xclient.window);
+            }
+        });
+        // The program records what it was started with, then renames its record into place so
+        // the test never reads half of it.
+        recorder = entries.path() + QStringLiteral("/record");
+        EntriesFolder::writeScript(recorder,
+                                   "#!/bin/sh\n"
+                                   "out=\"$1\"; shift\n"
+                                   "{ echo \"id=$DESKTOP_STARTUP_ID\"; echo \"display=$DISPLAY\"; "
+                                   "echo \"pwd=$(pwd)\"; for a in \"$@\"; do echo \"arg=$a\"; done; } "
+                                   "> \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+    }
+
+    // Launches the entry and waits for what its program recorded (key=value lines).
+    QStringList launchAndRecord(const QString& location, const QString& record) {
+        LinuxWorkspace linux = entries.workspace(connection.get());
+        std::optional<std::optional<Error>> outcome;
+        linux.openApplication(location, [&](std::optional<Error> error) { outcome = error; });
+        EXPECT_TRUE(outcome.has_value() && !outcome->has_value())
+            << (outcome && *outcome ? qPrintable((*outcome)->message) : "no completion");
+        if (!test::waitUntil([] {}, [&] { return QFileInfo::exists(record); })) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        QFile file(record);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool waitForMessages(std::size_t count) {
+        return test::waitUntil([this] { listener->waitAndProcess(50); }, [&] { return messages.size() >= count; });
+    }
+    static QString field(const QString& message, const QString& key) {
+        const QRegularExpression pattern(QStringLiteral(" %1=(\"((?:[^\"\\\\]|\\\\.)*)\"|(\\S+))").arg(key));
+        const auto match = pattern.match(message);
+        if (!match.hasMatch()) {
+            return {};
+        }
+        QString value = match.captured(2).isNull() ? match.captured(3) : match.captured(2);
+        return value.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    }
+
+    EntriesFolder entries;
+    QString recorder;
+    std::unique_ptr<X11Connection> listener;
+    Subscription messageParts;
+    std::map<unsigned long, QByteArray> pending;
+    std::vector<QString> messages;
+};
+
+TEST_F(LinuxWorkspaceLaunchTest, AnnouncesTheStartAndHandsTheStartupIdToTheProgram) {
+    const QString record = entries.path() + QStringLiteral("/started");
+    const QString workFolder = entries.path() + QStringLiteral("/work \"folder\"");
+    QDir().mkpath(workFolder);
+    const QString location = entries.writeEntry(
+        QStringLiteral("org.example.Quillpad"),
+        "Name=Quillpad \"Notes\"\nIcon=quillpad\nStartupNotify=true\nStartupWMClass=Quillpad\nPath=" +
+            workFolder.toUtf8() + "\nExec=\"" + recorder.toUtf8() + "\" \"" + record.toUtf8() + "\" %k \"a; b\" %U\n");
+
+    const QStringList recorded = launchAndRecord(location, record);
+    ASSERT_FALSE(recorded.isEmpty());
+    const QString id = recorded.value(0).section(QLatin1Char('='), 1);
+    EXPECT_TRUE(id.startsWith(QStringLiteral("tilebloom-%1-").arg(getpid()))) << qPrintable(id);
+    EXPECT_TRUE(id.contains(QStringLiteral("-org.example.Quillpad-"))) << qPrintable(id);
+    EXPECT_EQ(recorded.mid(1),
+              (QStringList{QStringLiteral("display=") + server->display(), QStringLiteral("pwd=") + workFolder,
+                           QStringLiteral("arg=") + location, QStringLiteral("arg=a; b")}));
+
+    ASSERT_TRUE(waitForMessages(1));
+    const QString& announced = messages.front();
+    EXPECT_TRUE(announced.startsWith(QStringLiteral("new: "))) << qPrintable(announced);
+    EXPECT_EQ(field(announced, QStringLiteral("ID")), id);
+    EXPECT_EQ(field(announced, QStringLiteral("NAME")), QStringLiteral("Quillpad \"Notes\""));
+    EXPECT_EQ(field(announced, QStringLiteral("ICON")), QStringLiteral("quillpad"));
+    EXPECT_EQ(field(announced, QStringLiteral("BIN")), QStringLiteral("record"));
+    EXPECT_EQ(field(announced, QStringLiteral("WMCLASS")), QStringLiteral("Quillpad"));
+    EXPECT_EQ(field(announced, QStringLiteral("SCREEN")), QStringLiteral("0"));
+    // The time in the id is the announced one, a real server time that focus-stealing prevention
+    // can compare with the user's last input.
+    const QString timestamp = field(announced, QStringLiteral("TIMESTAMP"));
+    EXPECT_NE(timestamp.toULong(), 0UL);
+    EXPECT_TRUE(id.endsWith(QStringLiteral("_TIME") + timestamp)) << qPrintable(id);
+}
+
+TEST_F(LinuxWorkspaceLaunchTest, OnlyEntriesThatTakePartGetAStartupId) {
+    // Nothing would end the sequence of a program that does not take part: the busy pointer
+    // would stay until it times out.
+    const QString record = entries.path() + QStringLiteral("/plain");
+    const QString location =
+        entries.writeEntry(QStringLiteral("plain"), "Exec=\"" + recorder.toUtf8() + "\" \"" + record.toUtf8() + "\"\n");
+    const QStringList recorded = launchAndRecord(location, record);
+    ASSERT_FALSE(recorded.isEmpty());
+    EXPECT_EQ(recorded.value(0), QStringLiteral("id="));
+    // Everything the launch sent has reached the server, and every event it made, the listener.
+    connection->sync();
+    listener->sync();
+    listener->processPendingEvents();
+    EXPECT_TRUE(messages.empty()) << qPrintable(messages.front());
+}
+
+TEST_F(LinuxWorkspaceLaunchTest, WithdrawsTheAnnouncementWhenTheStartFails) {
+    // The working folder is gone: the start itself fails, after the announcement.
+    const QString location =
+        entries.writeEntry(QStringLiteral("failing"), "StartupNotify=true\nExec=/bin/true\nPath=/nonexistent/folder\n");
+    LinuxWorkspace linux = entries.workspace(connection.get());
+    std::optional<Error> failure;
+    linux.openApplication(location, [&](std::optional<Error> error) { failure = error; });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->message.startsWith(location)) << qPrintable(failure->message);
+
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("new: "))) << qPrintable(messages[0]);
+    EXPECT_EQ(messages[1],
+              QStringLiteral("remove: ID=\"") + field(messages[0], QStringLiteral("ID")) + QLatin1Char('"'));
 }
 
 }  // namespace

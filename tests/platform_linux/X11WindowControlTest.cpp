@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace tb {
@@ -197,10 +198,22 @@ protected:
         manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(manager.waitForStarted(10000));
-        ASSERT_TRUE(pump([&] {
-            const auto check = longs(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-            return !check.empty() && check.front() != 0;
-        })) << "openbox did not start";
+        // Openbox claims the screen before it is ready to take windows over, and a window mapped
+        // in between is left alone: it is ready once it has taken over a window of ours. Each
+        // probe that stays untouched for a while is replaced by a new one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < deadline) {
+            const unsigned long probe = makeWindow();
+            XMapWindow(display, probe);
+            const auto probeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!(ready = isManaged(probe)) && std::chrono::steady_clock::now() < probeDeadline) {
+                connection->waitAndProcess(50);
+            }
+            XDestroyWindow(display, probe);
+        }
+        ASSERT_TRUE(ready) << "openbox did not start";
+        connection->sync();
     }
     void TearDown() override {
         if (manager.state() != QProcess::NotRunning) {
@@ -212,6 +225,11 @@ protected:
         }
     }
 
+    // The window manager sets WM_STATE on a window once it has taken it over.
+    bool isManaged(unsigned long window) {
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        return !longs(display, window, "WM_STATE", wmState).empty();
+    }
     unsigned long activeWindow() {
         const auto active = longs(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
         return active.empty() ? 0 : active.front();
@@ -225,7 +243,7 @@ TEST_F(X11WindowControlManagedTest, WindowManagerAppliesTheLevelAndActivatesTheW
     const unsigned long launcher = makeWindow();
     x11window::setLevel(connection.get(), launcher, false);  // before mapping: the property
     XMapWindow(display, launcher);
-    ASSERT_TRUE(pump([&] { return activeWindow() == launcher; })) << "openbox did not focus the new window";
+    ASSERT_TRUE(pump([&] { return isManaged(launcher); })) << "openbox did not manage the window";
     EXPECT_TRUE(hasState(launcher, "_NET_WM_STATE_ABOVE"));
     EXPECT_FALSE(hasState(launcher, "_NET_WM_STATE_FULLSCREEN"));
 
@@ -233,9 +251,10 @@ TEST_F(X11WindowControlManagedTest, WindowManagerAppliesTheLevelAndActivatesTheW
     EXPECT_TRUE(pump([&] { return hasState(launcher, "_NET_WM_STATE_FULLSCREEN"); }));
     EXPECT_TRUE(hasState(launcher, "_NET_WM_STATE_ABOVE"));
 
-    // Another window takes the focus; activating gives it back to the launcher's.
+    // Focus moves between two windows on request, as the window manager grants it.
     const unsigned long other = makeWindow();
     XMapWindow(display, other);
+    ASSERT_TRUE(pump([&] { return isManaged(other); }));
     x11window::activate(connection.get(), other);
     ASSERT_TRUE(pump([&] { return activeWindow() == other; }));
     x11window::activate(connection.get(), launcher);

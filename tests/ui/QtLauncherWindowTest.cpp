@@ -189,10 +189,7 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     world.window->setFrameTimeRecording(true);
     for (const int page : {1, 2, 1, 0}) {
         ASSERT_TRUE(world.launcher().goToPage(page));
-        ASSERT_TRUE(world.waitUntil([&] {
-            world.widget().repaint();
-            return !world.launcher().isPageTransitionSettling();
-        }));
+        ASSERT_TRUE(world.waitUntilSettled());
     }
     std::vector<double> frames = world.window->recordedFrameTimes();
     ASSERT_GE(frames.size(), 10u);
@@ -204,6 +201,82 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     // A frame draws cached pictures; re-laying out or re-rendering icons each frame costs many
     // times this.
     EXPECT_LT(median, 8.0);
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+void press(QWidget& widget, QPointF at, double seconds) {
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(static_cast<quint64>(seconds * 1000));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+void moveTo(QWidget& widget, QPointF at, double seconds) {
+    QMouseEvent event(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(static_cast<quint64>(seconds * 1000));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+void release(QWidget& widget, QPointF at, double seconds) {
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(static_cast<quint64>(seconds * 1000));
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+TEST(QtLauncherWindowPointer, ClickOnAnIconOpensThatApplication) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    // Row two, so a mix-up of window and grid coordinates would hit another cell or none.
+    const QPoint centre = world.iconCentre(9);
+    press(world.widget(), centre, 10.0);
+    release(world.widget(), centre, 10.05);
+    world.scheduler.advance(seconds(1));
+    EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app9")});
+}
+
+TEST(QtLauncherWindowPointer, ClickOnTheBackgroundHidesTheLauncher) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    const Rect control = world.launcher().rootLayout().pageControl;
+    const QPointF below(world.widget().width() / 2.0, control.maxY() + 40);
+    press(world.widget(), below, 10.0);
+    release(world.widget(), below, 10.05);
+    world.scheduler.advance(WindowAnimations::kZoomOut.endTime() + seconds(0.1));
+    EXPECT_FALSE(world.widget().isVisible());
+    EXPECT_TRUE(world.workspace.opened.isEmpty());
+}
+
+TEST(QtLauncherWindowPointer, DraggedItemLandsWhereItIsDroppedAndTheCellsFollow) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    // Into a gap of the first row: the dragged item moves there after a short rest.
+    const QPoint from = world.iconCentre(0);
+    const QPoint to((world.iconCentre(3).x() + world.iconCentre(4).x()) / 2, world.iconCentre(3).y());
+    press(world.widget(), from, 10.0);
+    double t = 10.0;
+    for (int step = 1; step <= 10; ++step) {
+        t += 0.02;
+        moveTo(world.widget(), QPointF(from) + (QPointF(to) - QPointF(from)) * step / 10.0, t);
+        world.scheduler.advance(seconds(0.02));
+    }
+    ASSERT_TRUE(world.session->state().isDragSessionActive());
+    world.scheduler.advance(seconds(0.3));
+    release(world.widget(), to, t + 0.3);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const QStringList shown = ids(world.launcher().filteredItems());
+    ASSERT_GT(shown.indexOf(QStringLiteral("app0")), 2) << shown.join(' ').toStdString();
+    EXPECT_EQ(ids(world.store.roots[0].children()), shown);
+    ASSERT_TRUE(world.waitForIcons());
+    // Every cell draws the item the launcher now has there.
+    const QImage shot = world.grab();
+    for (int i = 0; i < 12; ++i) {
+        const int app = shown[i].mid(3).toInt();
+        EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(i)), colourOf(app))) << "cell " << i;
+    }
 }
 
 }  // namespace

@@ -93,15 +93,36 @@ struct UiWorld {
     explicit UiWorld(int count, QtLauncherWindow::Hooks hooks = {}) {
         RudidiveItem::List items;
         for (int i = 0; i < count; ++i) {
-            const QString id = QStringLiteral("app%1").arg(i);
-            items.push_back(app(id));
-            const QString file = iconDir.filePath(id + QStringLiteral(".png"));
-            QImage image(64, 64, QImage::Format_ARGB32);
-            image.fill(colourOf(i));
-            image.save(file);
-            workspace.iconFiles[QStringLiteral("/apps/") + id] = file;
+            items.push_back(app(QStringLiteral("app%1").arg(i)));
         }
-        store.roots = {page(QStringLiteral("p0"), items)};
+        build({page(QStringLiteral("p0"), items)}, std::move(hooks), [](const QString& id) {
+            QImage image(64, 64, QImage::Format_ARGB32);
+            image.fill(colourOf(id.mid(3).toInt()));
+            return image;
+        });
+    }
+    // These root pages; every application's icon is what `iconFor` draws for its identifier.
+    UiWorld(RudidiveItem::List roots, QtLauncherWindow::Hooks hooks, const std::function<QImage(const QString&)>& iconFor) {
+        build(std::move(roots), std::move(hooks), iconFor);
+    }
+
+    void build(RudidiveItem::List roots, QtLauncherWindow::Hooks hooks,
+               const std::function<QImage(const QString&)>& iconFor) {
+        const std::function<void(const RudidiveItem&)> writeIcons = [&](const RudidiveItem& item) {
+            if (item.content().isApp()) {
+                const QString id = item.content().appInfo().bundleID;
+                const QString file = iconDir.filePath(id + QStringLiteral(".png"));
+                iconFor(id).save(file);
+                workspace.iconFiles[QStringLiteral("/apps/") + id] = file;
+            }
+            for (const RudidiveItem& child : item.children()) {
+                writeIcons(child);
+            }
+        };
+        for (const RudidiveItem& root : roots) {
+            writeIcons(root);
+        }
+        store.roots = std::move(roots);
         window = std::make_unique<QtLauncherWindow>(icons, workspace, std::move(hooks));
         LauncherSession::Environment environment{scheduler, *settings, workspace, swipes, *window, *window,
                                                  [](const QString&) {}, {}};

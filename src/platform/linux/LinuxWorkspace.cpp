@@ -4,15 +4,22 @@
 #include "platform/DesktopCategories.h"
 #include "platform/DesktopEntryParser.h"
 #include "platform/DesktopExec.h"
+#include "platform/SafeFile.h"
+#include "platform/linux/StartupNotification.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 
@@ -32,15 +39,74 @@ struct LinuxWorkspace::ClientWindow {
 
 namespace {
 
+// Through safe_file: an entry that is a FIFO or a device is refused at once instead of blocking
+// the main thread, and a huge one before any of it is read.
 Result<DesktopEntry> readEntry(const QString& location) {
-    QFile file(location);
+    const safe_file::ReadOutcome read = safe_file::read(location, DesktopEntryParser::maxSize);
+    if (!read) {
+        return Error{read.error};
+    }
+    auto entry = DesktopEntryParser::parse(read.bytes, DesktopEntryParser::messagesLocale());
+    if (!entry) {
+        return Error{QStringLiteral("%1: %2").arg(location, entry.error().message)};
+    }
+    return entry;
+}
+
+bool isInstalled(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// Why the program file cannot run as itself, or nothing. GIO starts programs through a helper
+// that execs them after GIO has already reported success, so a program that cannot run would
+// fail unseen; and a file without "#!" or a binary header is handed to /bin/sh by the exec
+// fallback, which must not happen to an arbitrary file named in an entry.
+std::optional<QString> whyProgramCannotRun(const QString& program) {
+    const QString path = program.startsWith(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        return QStringLiteral("its program %1 is not installed").arg(program);
+    }
+    if (!info.isFile() || !info.isExecutable()) {
+        return QStringLiteral("its program %1 is not an executable file").arg(path);
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Error{QStringLiteral("cannot read %1: %2").arg(location, file.errorString())};
+        return QStringLiteral("its program %1 cannot be read: %2").arg(path, file.errorString());
     }
-    if (file.size() > DesktopEntryParser::maxSize) {
-        return Error{QStringLiteral("%1 is too large for a desktop entry").arg(location)};
+    const QByteArray head = file.read(256);
+    if (head.startsWith("\x7f"
+                        "ELF")) {
+        return std::nullopt;
     }
-    return DesktopEntryParser::parse(file.readAll(), DesktopEntryParser::messagesLocale());
+    if (!head.startsWith("#!")) {
+        return QStringLiteral("its program %1 is neither a binary nor a script with a #! line").arg(path);
+    }
+    const QByteArray interpreter = head.mid(2).split('\n').first().trimmed().split(' ').first().split('\t').first();
+    const QFileInfo interpreterInfo(QFile::decodeName(interpreter));
+    if (!interpreter.startsWith('/') || !interpreterInfo.isFile() || !interpreterInfo.isExecutable()) {
+        return QStringLiteral("the interpreter of its program %1, %2, is not installed")
+            .arg(path, QString::fromLocal8Bit(interpreter));
+    }
+    return std::nullopt;
+}
+
+// GIO refuses an entry it cannot start without saying why; our own reading of the Exec line
+// says it.
+QString whyNotLaunchable(const DesktopEntry& entry, const QString& location) {
+    if (!entry.tryExec.isEmpty() && !isInstalled(entry.tryExec)) {
+        return QStringLiteral("its TryExec program %1 is not installed").arg(entry.tryExec);
+    }
+    const auto arguments = DesktopExec::expand(entry.exec, {entry.name, entry.icon, location});
+    if (!arguments) {
+        return arguments.error().message;
+    }
+    return whyProgramCannotRun(arguments.value().first()).value_or(QStringLiteral("it cannot be started"));
+}
+
+// GLib's messages may span lines; the caller shows one.
+QString oneLine(const GError* error) {
+    return error != nullptr ? QString::fromUtf8(error->message).simplified() : QStringLiteral("unknown failure");
 }
 
 // A window property of 32-bit items (Xlib hands them over as longs).
@@ -113,38 +179,75 @@ std::optional<QString> LinuxWorkspace::applicationCategory(const QString& locati
     return categoryIdentifierForDesktopCategories(entry.value().categories);
 }
 
-Result<QStringList> LinuxWorkspace::launchArguments(const QString& location, QString* workingDirectory) {
-    if (!location.endsWith(QStringLiteral(".desktop"))) {
-        return Error{QStringLiteral("%1 is not a desktop entry; only desktop entries can be opened here").arg(location)};
+std::optional<QString> LinuxWorkspace::applicationIcon(const QString& location) {
+    // The grid asks for every item on every redisplay: read each entry once, and again only when
+    // it changes (an update may bring a new icon).
+    const QFileInfo info(location);
+    const QString key = location + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (const auto known = icons_.constFind(key); known != icons_.constEnd()) {
+        return *known;
     }
-    const auto entry = readEntry(location);
-    if (!entry) {
-        return entry.error();
+    std::optional<QString> icon;
+    if (const auto entry = readEntry(location); entry && !entry.value().icon.isEmpty()) {
+        icon = entry.value().icon;
     }
-    if (entry.value().type != QStringLiteral("Application")) {
-        return Error{QStringLiteral("%1 is not an application").arg(location)};
+    icons_.insert(key, icon);
+    return icon;
+}
+
+void LinuxWorkspace::LaunchContextRelease::operator()(GAppLaunchContext* context) const {
+    g_object_unref(context);
+}
+
+GAppLaunchContext* LinuxWorkspace::launchContext() {
+    if (!launchContext_) {
+        launchContext_.reset(startup_notification::makeLaunchContext(connection_));
     }
-    if (workingDirectory != nullptr) {
-        *workingDirectory = entry.value().workingDirectory;
-    }
-    auto arguments = DesktopExec::expand(entry.value().exec, {entry.value().name, entry.value().icon, location});
-    if (!arguments) {
-        return Error{QStringLiteral("%1: %2").arg(location, arguments.error().message)};
-    }
-    return arguments;
+    return launchContext_.get();
 }
 
 void LinuxWorkspace::openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) {
-    QString workingDirectory;
-    const auto arguments = launchArguments(location, &workingDirectory);
-    if (!arguments) {
-        completion(arguments.error());
+    // Our own reading first: it refuses what GIO would hang on or read whole (a FIFO, a huge
+    // file) and says why an entry cannot start, where GIO only answers "no".
+    if (!location.endsWith(QStringLiteral(".desktop"))) {
+        completion(
+            Error{QStringLiteral("%1 is not a desktop entry; only desktop entries can be opened here").arg(location)});
         return;
     }
-    QStringList rest = arguments.value();
-    const QString program = rest.takeFirst();
-    if (!QProcess::startDetached(program, rest, workingDirectory)) {
-        completion(Error{QStringLiteral("could not start %1").arg(program)});
+    const auto entry = readEntry(location);
+    if (!entry) {
+        completion(entry.error());
+        return;
+    }
+    if (entry.value().type != QStringLiteral("Application")) {
+        completion(Error{QStringLiteral("%1 is not an application").arg(location)});
+        return;
+    }
+    const QByteArray path = QFile::encodeName(location);
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.constData());
+    if (info == nullptr) {
+        completion(Error{QStringLiteral("%1: %2").arg(location, whyNotLaunchable(entry.value(), location))});
+        return;
+    }
+    if (g_desktop_app_info_get_boolean(info, "DBusActivatable") == FALSE) {
+        const auto arguments =
+            DesktopExec::expand(entry.value().exec, {entry.value().name, entry.value().icon, location});
+        const auto problem = arguments ? whyProgramCannotRun(arguments.value().first()) : std::nullopt;
+        if (problem) {
+            g_object_unref(info);
+            completion(Error{QStringLiteral("%1: %2").arg(location, *problem)});
+            return;
+        }
+    }
+    // GIO expands the field codes into an argument vector and starts it without a shell; the
+    // context gives the start a startup id and announces it.
+    GError* error = nullptr;
+    const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
+        info, nullptr, launchContext(), G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &error);
+    g_object_unref(info);
+    if (launched == FALSE) {
+        completion(Error{QStringLiteral("%1: %2").arg(location, oneLine(error))});
+        g_clear_error(&error);
         return;
     }
     completion(std::nullopt);
@@ -155,12 +258,24 @@ void LinuxWorkspace::revealInFileViewer(const QString& location) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(location).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-        return;
-    }
-    // No file manager service: open the containing folder (an argument, never a shell line).
-    QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(location).absolutePath()});
+    // Asynchronous: a file manager that is slow to start must not freeze the launcher.
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
+    GAppLaunchContext* context = launchContext();
+    g_object_ref(context);
+    const QByteArray folder = QUrl::fromLocalFile(QFileInfo(location).absolutePath()).toEncoded();
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [context, folder](QDBusPendingCallWatcher* call) {
+            if (call->isError()) {
+                // No file manager service: open the containing folder with its default handler.
+                GError* error = nullptr;
+                if (g_app_info_launch_default_for_uri(folder.constData(), context, &error) == FALSE) {
+                    qWarning("Cannot show the folder %s: %s", folder.constData(), qPrintable(oneLine(error)));
+                    g_clear_error(&error);
+                }
+            }
+            g_object_unref(context);
+            call->deleteLater();
+        });
 }
 
 std::vector<LinuxWorkspace::ClientWindow> LinuxWorkspace::clientWindows() const {

@@ -3,9 +3,13 @@
 #include "platform/DesktopEntrySource.h"
 #include "platform/Workspace.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 #include <vector>
+
+typedef struct _GAppLaunchContext GAppLaunchContext;
 
 namespace tb {
 
@@ -13,11 +17,12 @@ class X11Connection;
 
 // The desktop's application services on Linux.
 //   - applications are desktop entries: located by desktop file id (the bundle identifier),
-//     categorised by their Categories, and started from their Exec line expanded into an
-//     argument vector, never through a shell; a bookmark resolves only to a desktop entry inside
-//     the application folders (a layout may be imported from anywhere);
+//     categorised by their Categories, showing their Icon, and started by GIO (field codes,
+//     Path, Terminal, D-Bus activation; never through a shell) with startup notification; a
+//     bookmark resolves only to a desktop entry inside the application folders (a layout may be
+//     imported from anywhere);
 //   - revealing asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems) and
-//     otherwise opens the containing folder;
+//     otherwise opens the containing folder with the default folder handler;
 //   - the running and active applications come from the window manager's EWMH properties
 //     (_NET_CLIENT_LIST, _NET_ACTIVE_WINDOW, _NET_WM_PID, WM_CLASS); without an X connection
 //     there are none.
@@ -28,10 +33,13 @@ public:
 
     LinuxWorkspace(X11Connection* connection, DesktopEntrySource::Options entries);
     ~LinuxWorkspace() override;
+    LinuxWorkspace(const LinuxWorkspace&) = delete;
+    LinuxWorkspace& operator=(const LinuxWorkspace&) = delete;
 
     std::optional<QString> resolveBookmark(const QByteArray& bookmark) override;
     std::optional<QString> locationForBundleIdentifier(const QString& bundleIdentifier) override;
     std::optional<QString> applicationCategory(const QString& location) override;
+    std::optional<QString> applicationIcon(const QString& location) override;
     void openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) override;
     void revealInFileViewer(const QString& location) override;
     std::vector<RunningApplication> runningApplications() override;
@@ -40,20 +48,24 @@ public:
     QString ownBundleIdentifier() const override { return kOwnBundleIdentifier; }
     qint64 ownProcessId() const override;
 
-    // The argument vector that opening the desktop entry at `location` starts.
-    [[nodiscard]] static Result<QStringList> launchArguments(const QString& location, QString* workingDirectory = nullptr);
-
 private:
     struct ClientWindow;
     [[nodiscard]] std::vector<ClientWindow> clientWindows() const;
     [[nodiscard]] unsigned long activeWindow() const;
     [[nodiscard]] QString bundleIdentifierForWindowClass(const QStringList& windowClass);
     [[nodiscard]] RunningApplication applicationOf(const ClientWindow& window, unsigned long active);
+    [[nodiscard]] GAppLaunchContext* launchContext();
+
+    struct LaunchContextRelease {
+        void operator()(GAppLaunchContext* context) const;
+    };
 
     X11Connection* connection_;
     DesktopEntrySource entries_;
     std::optional<std::vector<DiscoveredApp>> scanned_;  // scanned once, on first need
     Subscription propertyChanges_;
+    std::unique_ptr<GAppLaunchContext, LaunchContextRelease> launchContext_;  // made on first launch
+    QHash<QString, std::optional<QString>> icons_;                            // by location
 };
 
 }  // namespace tb

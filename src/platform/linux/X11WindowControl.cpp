@@ -1,6 +1,7 @@
 #include "platform/linux/X11WindowControl.h"
 
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,39 +24,9 @@ constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
 
-// Catches the protocol errors of the requests made while it lives, instead of Xlib's default
-// handler, which ends the program: a window may go away between our query and our request.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        failed_ = false;
-        previous_ = XSetErrorHandler(&ErrorTrap::record);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    [[nodiscard]] bool failed() {
-        XSync(display_, False);
-        return failed_;
-    }
-
-private:
-    static int record(Display*, XErrorEvent*) {
-        failed_ = true;
-        return 0;
-    }
-
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-    static inline bool failed_ = false;
-};
-
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+Atom atom(Display* display, const char* name) {
+    return XInternAtom(display, name, False);
+}
 
 std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window, Atom property, Atom type) {
     Atom actualType = None;
@@ -77,14 +48,14 @@ std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window
 }
 
 bool isViewable(Display* display, unsigned long window) {
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
     return !trap.failed() && known && attributes.map_state == IsViewable;
 }
 
 bool isMapped(Display* display, unsigned long window) {
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
     return !trap.failed() && known && attributes.map_state != IsUnmapped;
@@ -98,7 +69,7 @@ bool hasEwmhWindowManager(Display* display, unsigned long root) {
     if (fromRoot.empty() || fromRoot.front() == 0) {
         return false;
     }
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     const auto fromChild = atomsOrWindows(display, fromRoot.front(), check, XA_WINDOW);
     return !trap.failed() && !fromChild.empty() && fromChild.front() == fromRoot.front();
 }
@@ -136,15 +107,15 @@ void setLevel(X11Connection* connection, unsigned long window, bool fullScreen) 
     }
     // An unmapped window states what it wants in the property, which the window manager reads
     // when it maps it. Other states already set (skip taskbar, …) stay.
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     std::vector<unsigned long> states = atomsOrWindows(display, window, state, XA_ATOM);
     std::erase_if(states, [&](unsigned long value) { return value == above || value == full; });
     states.push_back(above);
     if (fullScreen) {
         states.push_back(full);
     }
-    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     XFlush(display);
 }
 
@@ -168,7 +139,7 @@ void activate(X11Connection* connection, unsigned long window) {
     if (!isViewable(display, window)) {
         return;
     }
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, time == 0 ? CurrentTime : time);
 }
@@ -181,7 +152,7 @@ unsigned long serverTime(X11Connection* connection, unsigned long window) {
     const Atom marker = atom(display, "_TILEBLOOM_TIMESTAMP");
     XWindowAttributes attributes{};
     {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.failed()) {
             return CurrentTime;
         }
@@ -222,7 +193,7 @@ unsigned long serverTime(X11Connection* connection, unsigned long window) {
         (void)poll(&descriptor, 1, static_cast<int>(left.count()));
     }
     if ((previousMask & PropertyChangeMask) == 0) {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         XSelectInput(display, window, previousMask);
     }
     return time;

@@ -1,0 +1,182 @@
+#include "UiTestWorld.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace tb::test {
+namespace {
+
+// Pictures of the window in its main states, for people to look at. Runs only when
+// TILEBLOOM_UI_SHOTS names a folder to write them to.
+
+QImage appIcon(const QString& name, int index) {
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int hue = (index * 53 + 12) % 360;
+    QLinearGradient fill(0, 20, 0, 236);
+    fill.setColorAt(0, QColor::fromHsv(hue, 150, 255));
+    fill.setColorAt(1, QColor::fromHsv((hue + 25) % 360, 230, 200));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(20, 20, 216, 216), 50, 50);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(120);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 235));
+    painter.drawText(QRectF(20, 20, 216, 216), Qt::AlignCenter, name.left(1).toUpper());
+    return image;
+}
+
+QImage desktopPicture() {
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 1080);
+    sky.setColorAt(0, QColor(36, 70, 140));
+    sky.setColorAt(0.6, QColor(210, 120, 110));
+    sky.setColorAt(1, QColor(60, 40, 80));
+    painter.fillRect(picture.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor hills[] = {QColor(40, 60, 90), QColor(30, 40, 70), QColor(20, 25, 45)};
+    for (int layer = 0; layer < 3; ++layer) {
+        QPainterPath hill;
+        hill.moveTo(0, 1080);
+        for (int x = 0; x <= 1920; x += 60) {
+            hill.lineTo(x, 620 + layer * 110 + 70 * std::sin(x / (180.0 + layer * 60) + layer));
+        }
+        hill.lineTo(1920, 1080);
+        painter.fillPath(hill, hills[layer]);
+    }
+    QRadialGradient sun(1400, 520, 160);
+    sun.setColorAt(0, QColor(255, 230, 170));
+    sun.setColorAt(1, QColor(255, 230, 170, 0));
+    painter.fillRect(picture.rect(), sun);
+    return picture;
+}
+
+class Screenshots : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = qEnvironmentVariable("TILEBLOOM_UI_SHOTS");
+        if (folder_.isEmpty()) {
+            GTEST_SKIP() << "set TILEBLOOM_UI_SHOTS to a folder to take the window's pictures";
+        }
+        QDir().mkpath(folder_);
+    }
+    void save(const QImage& image, const char* name) { ASSERT_TRUE(image.save(folder_ + "/" + name)); }
+
+    QString folder_;
+};
+
+TEST_F(Screenshots, MainStates) {
+    const QStringList names = {
+        "Quillpad",   "Ferrymail",  "Lanternview", "Mossbook",   "Tidecalc",   "Emberchat",  "Kestrel Notes",
+        "Orbitmap",   "Pebblecam",  "Saltwave",    "Driftwood",  "Glimmer",    "Harbourline", "Inkstone",
+        "Juniper",    "Kiteplan",   "Loomtext",    "Marigold",   "Nimbus Sync", "Oakterm",    "Pinecone",
+        "Quarry",     "Reedsound",  "Sparrow",     "Thistle",    "Umbra Paint", "Vellum",     "Willowdesk",
+        "Yarrow",     "Zephyr",     "Amberclock",  "Bramble",    "Cinderfox",  "Dewpoint",   "Elmstreet",
+        "Fernweather", "Gullwing",  "Hollowtone",  "Ivy Reader", "Jetsam"};
+    RudidiveItem::List firstPage;
+    std::map<QString, int> indexOf;
+    for (int i = 0; i < names.size(); ++i) {
+        indexOf[QStringLiteral("org.example.app%1").arg(i)] = i;
+    }
+    const auto appNamed = [&](int i) { return app(QStringLiteral("org.example.app%1").arg(i), names[i]); };
+    for (int i = 0; i < 30; ++i) {
+        firstPage.push_back(appNamed(i));
+    }
+    firstPage.insert(firstPage.begin() + 5,
+                     folder(QStringLiteral("f1"), QStringLiteral("Utilities"),
+                            {appNamed(30), appNamed(31), appNamed(32), appNamed(33), appNamed(34)}));
+    RudidiveItem::List secondPage;
+    for (int i = 35; i < names.size(); ++i) {
+        secondPage.push_back(appNamed(i));
+    }
+    const QImage picture = desktopPicture();
+    QtLauncherWindow::Hooks hooks;
+    hooks.wallpaper = [picture](const QRect&, std::function<void(const QImage&, bool)> deliver) { deliver(picture, false); };
+    UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks, [&](const QString& id) {
+        return appIcon(names[indexOf[id]], indexOf[id]);
+    });
+    ASSERT_TRUE(world.show());
+    world.widget().setGeometry(0, 0, 1440, 900);
+    ASSERT_TRUE(world.waitForIcons());
+    ASSERT_TRUE(waitUntil([] { return false; }, 300) || true);  // lets the wallpaper's blur arrive
+    world.launcher().selectItem(9);
+    save(world.grab(), "grid.png");
+
+    QWidget* field = world.widget().findChild<QLineEdit*>();
+    for (const QChar c : QStringLiteral("mo")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+    }
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    ASSERT_TRUE(world.waitForIcons());
+    save(world.grab(), "search.png");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &escape);
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    world.grab();  // the first page on screen again, as the transition's outgoing page
+
+    ASSERT_TRUE(world.launcher().goToPage(1));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 330; }));
+    save(world.grab(), "transition.png");
+    ASSERT_TRUE(world.waitUntilSettled());
+    ASSERT_TRUE(world.waitForIcons());
+    save(world.grab(), "page2.png");
+    ASSERT_TRUE(world.launcher().goToPage(0));
+    ASSERT_TRUE(world.waitUntilSettled());
+
+    world.launcher().openFolder(world.launcher().filteredItems()[5]);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitForIcons());
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    save(world.grab(), "folder.png");
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+
+    world.launcher().startWiggle();
+    clock.restart();
+    ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 150; }));
+    save(world.grab(), "editmode.png");
+    world.launcher().stopWiggle();
+
+    const QRectF button(world.launcher().rootLayout().menuContainer.minX(), world.launcher().rootLayout().menuContainer.minY(), 36, 36);
+    QMouseEvent press(QEvent::MouseButtonPress, button.center(), world.widget().mapToGlobal(button.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&world.widget(), &press);
+    auto* menu = world.widget().findChild<QMenu*>();
+    ASSERT_TRUE(menu && world.waitUntil([&] { return menu->isVisible(); }));
+    QImage withMenu = world.grab();
+    {
+        QPainter painter(&withMenu);
+        painter.drawPixmap(menu->geometry().topLeft() - world.widget().geometry().topLeft(), menu->grab());
+    }
+    save(withMenu, "menu.png");
+    menu->close();
+
+    // The zoom-out halfway.
+    world.session->hideLauncherAnimated();
+    clock.restart();
+    ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 90; }));
+    save(world.grab(), "zoom-out.png");
+}
+
+}  // namespace
+}  // namespace tb::test
