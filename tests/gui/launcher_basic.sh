@@ -31,14 +31,16 @@ MaxSize=512
 Type=Scalable
 EOF
 
-# fixture_app ID NAME EXEC: a desktop entry and a tile-like icon whose colour follows the id.
-hue=0
+# fixture_app ID NAME EXEC: a desktop entry and a tile-like icon, the colours taken in turn.
+palette=(e76f51 f4a261 e9c46a 2a9d8f 457b9d 8e7dbe d67ab1 6a994e ef476f 118ab2 ffb703 7f5539)
+painted=0
 fixture_app() {
     local id=$1 name=$2 exec=$3
-    hue=$(((hue + 47) % 360))
+    local colour=${palette[$((painted % ${#palette[@]}))]}
+    painted=$((painted + 1))
     cat >"$icons/scalable/apps/fixture-$id.svg" <<EOF
 <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
-  <rect x="4" y="4" width="56" height="56" rx="14" fill="hsl($hue, 65%, 55%)"/>
+  <rect x="4" y="4" width="56" height="56" rx="14" fill="#$colour"/>
   <circle cx="32" cy="32" r="13" fill="white" fill-opacity="0.85"/>
 </svg>
 EOF
@@ -107,7 +109,9 @@ wait_until 10 "--toggle to show the launcher again" shown_and_painted
 # --- the wheel turns the page ---------------------------------------------------------------------------
 # The search is kept while the launcher is hidden; Escape clears it and brings back both pages.
 xdotool key Escape
-wait_until 10 "Escape to clear the search" state_matches 'page=0/2 search="" '
+# The cleared search is applied a moment later (the result's selection goes with it); a person
+# scrolls once the full grid is back.
+wait_until 10 "Escape to clear the search" state_matches 'page=0/2 search="" selected=- .*transition=idle'
 xdotool mousemove 960 700
 xdotool click 5
 wait_until 10 "the wheel to turn to the second page" state_matches 'page=1/2 .*transition=idle'
