@@ -119,6 +119,12 @@ bool installTerminationSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal ignored by whoever started us stays ignored: `nohup tilebloom` must survive
+        // the terminal's hangup, and a shell's background job its Ctrl+C.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
     return true;
@@ -255,6 +261,25 @@ int main(int argc, char** argv) {
     tb::QtScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
 
+    // Termination signals are caught from here on, so one that comes during start-up ends the
+    // program in order too (once the event loop runs) instead of killing it mid-way.
+    bool quitting = false;
+    std::function<void()> quit;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (installTerminationSignals()) {
+        signalNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&quit] {
+            char number = 0;
+            while (read(gSignalPipe[0], &number, 1) == 1) {
+            }
+            if (quit) {
+                quit();
+            } else {
+                QCoreApplication::exit(0);
+            }
+        });
+    }
+
     // Become the instance. The requests it serves are answered by `serve`, set once the launcher
     // exists; the event loop that delivers them starts only after that.
     std::function<std::optional<QStringList>(const QString&)> serve;
@@ -341,8 +366,6 @@ int main(int argc, char** argv) {
     window.widget()->setWindowIcon(QApplication::windowIcon());
 
     // The launcher.
-    bool quitting = false;
-    std::function<void()> quit;
     const QString settingsNotice = QStringLiteral("The settings window is not built yet");
     tb::LauncherViewController::AppHooks appHooks;
     appHooks.showSettings = [&settingsNotice] { printLine(settingsNotice); };
@@ -398,16 +421,6 @@ int main(int argc, char** argv) {
         // close it did not start itself (it hides instead).
         scheduler.main().async([] { QCoreApplication::exit(0); });
     };
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (installTerminationSignals()) {
-        signalNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&quit] {
-            char number = 0;
-            while (read(gSignalPipe[0], &number, 1) == 1) {
-            }
-            quit();
-        });
-    }
 
     // Requests from later starts.
     std::shared_ptr<tb::WorkItem> delayedShow;
