@@ -81,9 +81,9 @@ tilebloom --state >/dev/null 2>&1 || status=$?
 
 start_display
 start_tilebloom --show
-started=$SECONDS
+started=$EPOCHREALTIME
 wait_until 30 "the launcher shown with every icon of its page painted" shown_and_painted
-echo "shown and painted after about $((SECONDS - started)) s"
+awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "shown with every icon painted %.2f s after the start\n", b - a }'
 state_matches 'page=0/2 ' || fail "expected the first of two pages, got: $(launcher_state)"
 import -window root "$screenshot"
 not_blank "$screenshot" || fail "the screenshot $screenshot is one flat colour"
