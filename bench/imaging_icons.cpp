@@ -107,13 +107,27 @@ BENCHMARK(BM_IndexThemes)->Unit(benchmark::kMillisecond);
 // The same on this machine's own icon folders (what a start-up costs here; depends on what is
 // installed).
 void BM_IndexSystemThemes(benchmark::State& state) {
-    int found = 0;
-    for (auto _ : state) {
-        IconTheme theme("Adwaita", {});
-        theme.index();
-        found = theme.find("utilities-terminal", 96).has_value() ? 1 : 0;
+    // The installed theme with the most folders stands for the desktop's theme.
+    QString largest;
+    qsizetype mostFolders = 0;
+    for (const QString& base : IconTheme::standardSearchPaths()) {
+        for (const QString& name : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (name == "hicolor" || !QFile::exists(base + "/" + name + "/index.theme"))
+                continue;
+            const qsizetype folders = QDir(base + "/" + name).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+            if (folders > mostFolders) {
+                mostFolders = folders;
+                largest = name;
+            }
+        }
     }
-    state.counters["terminal_found"] = found;
+    qsizetype themes = 0;
+    for (auto _ : state) {
+        IconTheme theme(largest, {});
+        theme.index();
+        themes = theme.themeChain().size();
+    }
+    state.counters["themes"] = double(themes);
 }
 BENCHMARK(BM_IndexSystemThemes)->Unit(benchmark::kMillisecond);
 

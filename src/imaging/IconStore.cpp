@@ -23,6 +23,8 @@ class LruCache {
 public:
     explicit LruCache(int limit) : limit_(std::max(1, limit)) {}
 
+    bool contains(const QString& key) const { return index_.contains(key); }
+
     std::optional<QImage> get(const QString& key) {
         const auto found = index_.constFind(key);
         if (found == index_.cend())
@@ -68,10 +70,12 @@ struct IconLoad {
 // What the workers share with the store. Held by shared pointer so a worker finishing after the
 // store is gone still has somewhere to put its result.
 struct IconStoreShared {
-    IconTheme theme;
+    const IconStore::Options options;
     std::mutex mutex;
     // Guarded by `mutex`:
+    std::shared_ptr<const IconTheme> theme;  // replaced whole when the folders are read again
     LruCache cache;
+    QSet<QString> genericKeys;                    // cached keys whose source did not render
     QHash<QString, IconStore::Priority> pending;  // queued or rendering
     // Loads not started yet. A worker takes the newest visible one first (the page just shown
     // matters more than the one before), then background ones in order.
@@ -80,8 +84,15 @@ struct IconStoreShared {
     int runningWorkers = 0;
     IconStore* store = nullptr;  // null once the store is being destroyed
 
-    explicit IconStoreShared(const IconStore::Options& options)
-        : theme(options.themeName, options.searchPaths), cache(options.cacheLimit) {}
+    explicit IconStoreShared(const IconStore::Options& storeOptions)
+        : options(storeOptions),
+          theme(std::make_shared<IconTheme>(options.themeName, options.searchPaths)),
+          cache(options.cacheLimit) {}
+
+    std::shared_ptr<const IconTheme> currentTheme() {
+        std::lock_guard lock(mutex);
+        return theme;
+    }
 
     QImage genericIcon(int pixelSize) {
         const QString genericKey = IconStore::key(QString(), pixelSize);
@@ -96,14 +107,31 @@ struct IconStoreShared {
         return image;
     }
 
-    QImage render(const QString& nameOrPath, int pixelSize) {
+    // The icon of a source, or none when it does not resolve or decode.
+    std::optional<QImage> render(const QString& nameOrPath, int pixelSize) {
         QImage image;
         if (QDir::isAbsolutePath(nameOrPath)) {
             image = icon_rendering::renderFile(nameOrPath, pixelSize);
-        } else if (auto path = theme.find(nameOrPath, pixelSize)) {
+        } else if (auto path = currentTheme()->find(nameOrPath, pixelSize)) {
             image = icon_rendering::renderFile(*path, pixelSize);
         }
-        return image.isNull() ? genericIcon(pixelSize) : image;
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    }
+
+    // Renders a source and caches it (the generic icon when it does not render).
+    QImage renderAndStore(const QString& nameOrPath, int pixelSize, const QString& key) {
+        std::optional<QImage> image = render(nameOrPath, pixelSize);
+        const QImage result = image ? *image : genericIcon(pixelSize);
+        std::lock_guard lock(mutex);
+        cache.put(key, result);
+        if (image) {
+            genericKeys.remove(key);
+        } else if (!nameOrPath.isEmpty()) {
+            genericKeys.insert(key);
+        }
+        return result;
     }
 
     // Called with `mutex` held.
@@ -126,9 +154,8 @@ struct IconStoreShared {
         std::unique_lock lock(state->mutex);
         while (std::optional<IconLoad> load = state->takeNext()) {
             lock.unlock();
-            QImage image = state->render(load->source, load->pixelSize);
+            state->renderAndStore(load->source, load->pixelSize, load->key);
             lock.lock();
-            state->cache.put(load->key, image);
             state->pending.remove(load->key);
             // Posted under the lock the destructor takes, so the store cannot be half gone here;
             // events posted to it and not yet delivered die with it.
@@ -146,10 +173,11 @@ struct IconStore::Impl {
     std::shared_ptr<IconStoreShared> shared;
     QThreadPool pool;
 
-    void startLoad(const QString& nameOrPath, int pixelSize, Priority priority) {
+    // `evenIfCached`: render again although the key is cached (after the folders changed).
+    void startLoad(const QString& nameOrPath, int pixelSize, Priority priority, bool evenIfCached = false) {
         const QString loadKey = key(nameOrPath, pixelSize);
         std::lock_guard lock(shared->mutex);
-        if (shared->cache.get(loadKey))
+        if (!evenIfCached && shared->cache.get(loadKey))
             return;
         if (const auto queued = shared->pending.find(loadKey); queued != shared->pending.end()) {
             // Asked for again: a shown icon overtakes the background loads it was queued behind.
@@ -187,7 +215,7 @@ IconStore::IconStore(Options options, QObject* parent) : QObject(parent), impl_(
     impl_->pool.setObjectName(QStringLiteral("IconStore"));
     // Listing the theme folders takes some tens of milliseconds; do it before the first icon is
     // asked for rather than in the way of the first page's loads.
-    impl_->pool.start([state = impl_->shared] { state->theme.index(); });
+    impl_->pool.start([state = impl_->shared] { state->currentTheme()->index(); });
 }
 
 IconStore::~IconStore() {
@@ -225,16 +253,36 @@ QImage IconStore::iconNow(const QString& nameOrPath, int pixelSize) {
         if (auto cached = impl_->shared->cache.get(iconKey))
             return *cached;
     }
-    QImage image = impl_->shared->render(nameOrPath, pixelSize);
-    std::lock_guard lock(impl_->shared->mutex);
-    impl_->shared->cache.put(iconKey, image);
-    return image;
+    return impl_->shared->renderAndStore(nameOrPath, pixelSize, iconKey);
 }
 
 void IconStore::warm(const QStringList& namesOrPaths, int pixelSize, Priority priority) {
     if (pixelSize <= 0)
         return;
     for (const QString& source : namesOrPaths) impl_->startLoad(source, pixelSize, priority);
+}
+
+void IconStore::reloadThemes() {
+    auto fresh = std::make_shared<IconTheme>(impl_->shared->options.themeName, impl_->shared->options.searchPaths);
+    QStringList generic;
+    {
+        std::lock_guard lock(impl_->shared->mutex);
+        impl_->shared->theme = fresh;
+        for (auto it = impl_->shared->genericKeys.begin(); it != impl_->shared->genericKeys.end();) {
+            // Keys the cache has let go of are asked for again anyway.
+            if (impl_->shared->cache.contains(*it)) {
+                generic << *it;
+                ++it;
+            } else {
+                it = impl_->shared->genericKeys.erase(it);
+            }
+        }
+    }
+    impl_->pool.start([fresh] { fresh->index(); });
+    for (const QString& genericKey : generic) {
+        const qsizetype hash = genericKey.lastIndexOf(u'#');
+        impl_->startLoad(genericKey.left(hash), genericKey.mid(hash + 1).toInt(), Priority::background, true);
+    }
 }
 
 void IconStore::waitForLoads() {

@@ -42,6 +42,10 @@ public:
     [[nodiscard]] QImage iconNow(const QString& nameOrPath, int pixelSize);
     // Starts loading these sources at this size (the shown page and its neighbours).
     void warm(const QStringList& namesOrPaths, int pixelSize, Priority priority);
+    // Reads the icon folders again (applications were installed or removed) and renders again,
+    // in the background, the cached icons that came out generic; each is announced with
+    // iconReady as it is done. Until then the store answers with what it has.
+    void reloadThemes();
     // Blocks until every load started so far has finished (start-up, tests, benchmarks).
     void waitForLoads();
     // The neutral application-shaped icon shown for sources that do not resolve.

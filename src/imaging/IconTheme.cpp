@@ -187,6 +187,27 @@ QStringList IconTheme::standardSearchPaths() {
 
 namespace {
 
+// What hicolor's index holds for application icons, for systems without the package that
+// installs it: applications still put their icons in its folders (and sandboxed ones export
+// theirs into folders of their own that have no index at all).
+IniGroups standardHicolorIndex() {
+    IniGroups ini;
+    QStringList directories;
+    for (const int size : {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512}) {
+        const QString directory = QStringLiteral("%1x%1/apps").arg(size);
+        directories << directory;
+        ini[directory] = {{QStringLiteral("Size"), QString::number(size)},
+                          {QStringLiteral("Type"), QStringLiteral("Threshold")}};
+    }
+    directories << QStringLiteral("scalable/apps");
+    ini[QStringLiteral("scalable/apps")] = {{QStringLiteral("Size"), QStringLiteral("128")},
+                                            {QStringLiteral("MinSize"), QStringLiteral("1")},
+                                            {QStringLiteral("MaxSize"), QStringLiteral("512")},
+                                            {QStringLiteral("Type"), QStringLiteral("Scalable")}};
+    ini[QStringLiteral("Icon Theme")] = {{QStringLiteral("Directories"), directories.join(u',')}};
+    return ini;
+}
+
 // Reads one theme: its index.theme from the first base folder that has one, its folders'
 // listings from every base folder that holds the theme.
 std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
@@ -198,9 +219,10 @@ std::optional<Theme> loadTheme(const QString& name, const QStringList& bases) {
             break;
         }
     }
-    if (indexPath.isEmpty())
+    const bool isHicolor = name == u"hicolor";
+    if (indexPath.isEmpty() && !isHicolor)
         return std::nullopt;
-    const IniGroups ini = readIni(indexPath);
+    const IniGroups ini = indexPath.isEmpty() ? standardHicolorIndex() : readIni(indexPath);
     const auto main = ini.value(QStringLiteral("Icon Theme"));
     Theme theme;
     theme.name = name;

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -267,6 +268,7 @@ constexpr char kMagic[8] = {'T', 'B', 'B', 'L', 'U', 'R', '1', '\n'};
 constexpr int kHeaderSize = 8 + 4 * 4;  // magic, width, height, identity length, pixel checksum
 constexpr int kMaxCachedSide = 8192;
 constexpr qint64 kMaxCacheFileSize = 64LL * 1024 * 1024;
+constexpr qsizetype kKeptPictures = 8;
 
 QString cacheFileName(const QString& identity) {
     return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex()) +
@@ -348,7 +350,16 @@ bool BlurCache::store(const QString& identity, const QImage& blurred) const {
     std::memcpy(bytes + kHeaderSize, identityBytes.constData(), std::size_t(identityBytes.size()));
     if (!QDir().mkpath(folder_))
         return false;
-    return !safe_file::writeAtomically(folder_ + u'/' + cacheFileName(identity), data).has_value();
+    if (safe_file::writeAtomically(folder_ + u'/' + cacheFileName(identity), data).has_value())
+        return false;
+    // Every new desktop picture adds a file; keep the newest few (one per screen and the ones
+    // switched between recently) so the folder does not grow for ever.
+    const QFileInfoList files = QDir(folder_).entryInfoList({QStringLiteral("*.blur")}, QDir::Files, QDir::Time);
+    for (qsizetype i = kKeptPictures; i < files.size(); ++i) {
+        if (files[i].fileName() != cacheFileName(identity))
+            QFile::remove(files[i].filePath());
+    }
+    return true;
 }
 
 }  // namespace tb::wallpaper

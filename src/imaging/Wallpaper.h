@@ -20,7 +20,9 @@ inline constexpr double kBlurRadius = 50;
 
 // Blurred pictures kept between runs in $XDG_CACHE_HOME/Tilebloom, keyed by the picture's
 // identity (a path with its size and modification time, or the pixels' hash), so a later start
-// paints the background at once.
+// paints the background at once. Files hold the raw pixels with the identity and a checksum
+// (loading one takes a fraction of a millisecond); a damaged or foreign file loads as none. The
+// newest eight pictures are kept.
 class BlurCache {
 public:
     // The standard folder for this user.

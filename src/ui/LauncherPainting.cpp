@@ -145,7 +145,9 @@ void drawCaution(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
-double iconCornerRadius(double side) { return std::min(side * 2 / 9, side / 2); }
+double iconCornerRadius(double side) {
+    return std::min(side * 2 / 9, side / 2);
+}
 
 void drawSelection(QPainter& painter, const QRectF& rect) {
     painter.save();
@@ -223,8 +225,8 @@ QImage scaleWallpaper(const QImage& blurred, const QSize& size, double pixelRati
         const double scale = std::max(pixels.width() / source.width(), pixels.height() / source.height());
         const QSizeF shown(pixels.width() / scale, pixels.height() / scale);
         const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
-        const QImage scaled = blurred.copy(crop.toAlignedRect())
-                                  .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled =
+            blurred.copy(crop.toAlignedRect()).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(0, 0, scaled);
     }
     painter.fillRect(result.rect(), QColor(0, 0, 0, 46));

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-
 class QPainter;
 
 namespace tb::paint {

@@ -1,6 +1,7 @@
 #include "ui/QtLauncherWindow.h"
 
 #include "app/LauncherSession.h"
+#include "arranging/ArrangingAnimations.h"
 #include "base/Queue.h"
 #include "base/Text.h"
 #include "imaging/FolderIcon.h"
@@ -52,10 +53,16 @@ private:
     std::string label_ = "window-lookups";
 };
 
-QRectF toQt(const Rect& r) { return {r.origin.x, r.origin.y, r.size.width, r.size.height}; }
-Point fromQt(const QPointF& p) { return {p.x(), p.y()}; }
+QRectF toQt(const Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+Point fromQt(const QPointF& p) {
+    return {p.x(), p.y()};
+}
 
-Duration elapsedOf(const QElapsedTimer& timer) { return Duration(timer.nsecsElapsed()); }
+Duration elapsedOf(const QElapsedTimer& timer) {
+    return Duration(timer.nsecsElapsed());
+}
 
 // Device-pixel aligned rectangle in points, so icons land on whole pixels and stay sharp.
 QRectF alignToPixels(const QRectF& r, double ratio) {
@@ -127,14 +134,6 @@ bool isCloseShortcut(const QKeyEvent& event) {
            (event.key() == Qt::Key_F4 && mods == Qt::AltModifier);
 }
 
-// The background's blur. Until the imaging library's Gaussian is linked in, a strong reduction
-// stands in for it: scaled back up smoothly, a tiny picture reads as a soft blur.
-QImage blurForBackground(const QImage& picture) {
-    const QSize reduced = (QSizeF(picture.size()) / 32.0).toSize().expandedTo(QSize(4, 4));
-    return picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(reduced * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 constexpr int kTitlePixelSize = 15;
 constexpr double kIconTop = 8;
 constexpr double kTitleGap = 6;
@@ -153,6 +152,31 @@ protected:
         if (!isQuiet || !isQuiet()) {
             QLineEdit::paintEvent(event);
         }
+    }
+};
+
+// The launcher's menus: dark, rounded. The rounded shape is also a window mask, so the corners
+// stay clear without a compositor too.
+class RoundedMenu final : public QMenu {
+public:
+    explicit RoundedMenu(QWidget* parent) : QMenu(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        setStyleSheet(
+            QStringLiteral("QMenu { background: rgba(28, 30, 36, 240); border: 1px solid rgba(255, 255, 255, 40);"
+                           " border-radius: 10px; padding: 6px 0px; color: white; font-size: 14px; }"
+                           "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
+                           "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
+                           "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
+                           "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMenu::resizeEvent(event);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
 };
 
@@ -180,7 +204,7 @@ private:
 };
 
 struct QtLauncherWindow::Impl {
-    Impl(QtLauncherWindow& owner, IconStore& icons, Workspace& workspace, Hooks hooks);
+    Impl(IconStore& icons, Workspace& workspace, Hooks hooks);
 
     // One cell's look, kept while its item stays in the cell.
     struct Cell {
@@ -194,7 +218,6 @@ struct QtLauncherWindow::Impl {
     enum class PressTarget { none, grid, background };
 
     // --- state drawn ---------------------------------------------------------------------------
-    QtLauncherWindow& owner;
     IconStore& icons;
     Workspace& workspace;
     Hooks hooks;
@@ -215,11 +238,37 @@ struct QtLauncherWindow::Impl {
     grid::FlowLayoutParams mainParams = grid::initialFlowLayout();
     grid::FlowLayoutParams folderParams = grid::initialFlowLayout();
     std::optional<RudidiveItem> folder;
-    bool folderPanelVisible = false;
     QString folderTitle;
+    // The open folder's panel through its steps, timed as the arranging logic says.
+    struct Panel {
+        FolderPanelView::Step step = FolderPanelView::Step::hidden;
+        std::optional<Rect> rect;  // grown from or shrunk into
+        QElapsedTimer clock;       // since present or dismiss
+        std::optional<QElapsedTimer> headerClock;
+        std::optional<QElapsedTimer> gridClock;
+        QImage gridSnapshot;  // the folder's grid while the panel is dismissed
+    };
+    Panel panel;
+    // The launcher's chrome (field, button, main grid, page dots) fades around an open folder.
+    struct Fade {
+        Animation motion;
+        QElapsedTimer clock;
+    };
+    std::optional<Fade> chromeFade;
+    QImage mainGridSnapshot;  // the main grid as it was when the folder opened
+    struct Bubble {
+        int cell = 0;
+        ItemDragView::BubblePhase phase = ItemDragView::BubblePhase::grow;
+        double startScale = 1;
+        double startOpacity = 0;
+        QElapsedTimer clock;
+    };
+    std::optional<Bubble> bubble;
     bool wiggling = false;
     QElapsedTimer wiggleClock;
     std::optional<RudidiveItem> dragImageItem;
+    QImage dragImage;
+    bool dragImageComplete = false;  // its icon had loaded when it was drawn
     QPointF pointer;
     bool menuHovered = false;
 
@@ -234,6 +283,7 @@ struct QtLauncherWindow::Impl {
     bool gridPresented = false;
     QImage contentImage;
     QHash<QString, QImage> folderPictures;
+    QHash<QString, QImage> titleCache;
     int wallpaperRequest = 0;
 
     // Running animations, sampled from their Animation values each frame.
@@ -246,6 +296,7 @@ struct QtLauncherWindow::Impl {
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
     bool renderingSnapshot = false;
+    bool contentDirty = false;
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -267,7 +318,12 @@ struct QtLauncherWindow::Impl {
     std::optional<CellMotion> cellMotion;
     QTimer frameTimer;
 
+    QMetaObject::Connection screenGeometry;
+    QPointer<QWindow> followedWindow;
+    double lastPixelRatio = 0;
+
     PressTarget pressTarget = PressTarget::none;
+    std::optional<int> pressedCell;
     bool optionHeld = false;
     std::vector<double> frameMilliseconds;
     bool recordFrames = false;
@@ -288,14 +344,40 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] int iconPixels() const;
     [[nodiscard]] double currentMovedOffset() const;
     [[nodiscard]] bool animating() const {
-        return zoom || transition || spring || cellMotion || wiggling;
+        // A hidden window keeps its timed work (a transition still reports its end) but not the wiggle.
+        return zoom || transition || spring || cellMotion || (wiggling && widget->isVisible()) || panelAnimating() ||
+               (chromeFade && elapsedOf(chromeFade->clock) < *chromeFade->motion.endTime()) || bubbleAnimating();
     }
+    [[nodiscard]] bool bubbleAnimating() const {
+        if (!bubble) {
+            return false;
+        }
+        switch (bubble->phase) {
+            case ItemDragView::BubblePhase::grow:
+                return elapsedOf(bubble->clock) < *ArrangingAnimations::kBubbleGrow.scale.endTime();
+            case ItemDragView::BubblePhase::hold:
+                return false;  // a still picture until the next phase
+            case ItemDragView::BubblePhase::fade:
+            case ItemDragView::BubblePhase::cancel:
+                return true;  // until it has gone
+        }
+        return false;
+    }
+    [[nodiscard]] bool panelAnimating() const;
+    [[nodiscard]] double chromeOpacity() const {
+        return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
+    }
+    [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] std::pair<double, double> bubbleScaleAndOpacity() const;
 
     void buildWidgets();
     void layoutChildren();
     void setCells(const RudidiveItem::List& items);
     [[nodiscard]] Cell makeCell(const RudidiveItem& item) const;
     void warmPages();
+    [[nodiscard]] QImage titleImage(const QString& text, double width);
+    [[nodiscard]] double titleWidth() const;
+    [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
     void startFrames();
     void tick();
@@ -312,6 +394,7 @@ struct QtLauncherWindow::Impl {
     void paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect);
     void paintPageDots(QPainter& painter);
     void paintFolderPanel(QPainter& painter);
+    void paintBubble(QPainter& painter);
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
     void renderContentSnapshot();
@@ -328,16 +411,17 @@ struct QtLauncherWindow::Impl {
     void resized();
     void openSettingsMenu();
     void updateOptionHeld(bool held);
+    void followScreen(QScreen* screen);
 };
 
 // --- construction ------------------------------------------------------------------------------
 
-QtLauncherWindow::Impl::Impl(QtLauncherWindow& owner, IconStore& icons, Workspace& workspace, Hooks hooks)
-    : owner(owner),
-      icons(icons),
+QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks)
+    : icons(icons),
       workspace(workspace),
       hooks(std::move(hooks)),
-      lookups(workspace, lookupQueue, [](const QString&) {}, [] {}) {}
+      lookups(
+          workspace, lookupQueue, [](const QString&) {}, [] {}) {}
 
 void QtLauncherWindow::Impl::buildWidgets() {
     widget = std::make_unique<LauncherSurface>(*this);
@@ -352,7 +436,6 @@ void QtLauncherWindow::Impl::buildWidgets() {
 
     field = new SearchLineEdit(widget.get());
     field->setFrame(false);
-    field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QFont font = field->font();
     font.setPixelSize(18);
     field->setFont(font);
@@ -366,7 +449,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
     field->setPalette(palette);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
     field->isQuiet = [this] {
-        return !renderingSnapshot && (zoom || contentAwaitsZoom || contentGone || showingFolder());
+        return !renderingSnapshot &&
+               (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
     };
     field->installEventFilter(widget.get());
     QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
@@ -375,16 +459,9 @@ void QtLauncherWindow::Impl::buildWidgets() {
         }
     });
 
-    settingsMenu = new QMenu(widget.get());
-    settingsMenu->setAttribute(Qt::WA_TranslucentBackground);
-    settingsMenu->setWindowFlags(settingsMenu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    settingsMenu->setStyleSheet(QStringLiteral(
-        "QMenu { background: rgba(28, 30, 36, 235); border: 1px solid rgba(255, 255, 255, 40); border-radius: 10px;"
-        " padding: 6px 0px; color: white; font-size: 14px; }"
-        "QMenu::item { padding: 6px 22px; margin: 0px 6px; border-radius: 6px; }"
-        "QMenu::item:selected { background: rgba(255, 255, 255, 38); }"
-        "QMenu::item:disabled { color: rgba(255, 255, 255, 90); }"
-        "QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 5px 12px; }"));
+    settingsMenu = new RoundedMenu(widget.get());
+    QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(),
+                     [this] { widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2)); });
     using Action = LauncherViewController::SettingsMenuAction;
     const auto choose = [this](Action action) {
         return [this, action] {
@@ -407,9 +484,9 @@ void QtLauncherWindow::Impl::buildWidgets() {
 
 void QtLauncherWindow::Impl::layoutChildren() {
     const Rect search = layout().searchContainer;
-    field->setGeometry(QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14,
-                              search.size.height)
-                           .toAlignedRect());
+    field->setGeometry(
+        QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14, search.size.height)
+            .toAlignedRect());
 }
 
 QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
@@ -452,22 +529,58 @@ void QtLauncherWindow::Impl::warmPages() {
     if (!session) {
         return;
     }
+    // Icons at the size a cell draws them, folder tiles at the tile size.
     const int pixels = iconPixels();
-    QStringList shown;
-    for (const Cell& cell : cells) {
-        if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
-            shown << cell.icon.source;
+    const int tilePixels = folderTileSize(pixels);
+    const auto warmIcons = [&](const std::vector<ItemIcon>& looks, IconStore::Priority priority) {
+        QStringList whole;
+        QStringList tiles;
+        for (const ItemIcon& look : looks) {
+            if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
+                whole << look.source;
+            }
+            for (const QString& source : look.folderSources) {
+                if (!source.isEmpty()) {
+                    tiles << source;
+                }
+            }
         }
+        icons.warm(whole, pixels, priority);
+        if (!tiles.isEmpty()) {
+            icons.warm(tiles, tilePixels, priority);
+        }
+    };
+    std::vector<ItemIcon> shown;
+    for (const Cell& cell : cells) {
+        shown.push_back(cell.icon);
     }
-    icons.warm(shown, pixels, IconStore::Priority::visible);
+    warmIcons(shown, IconStore::Priority::visible);
     const auto& pages = session->launcher().displayedPages();
     const int current = session->launcher().displayedPageIndex();
     for (const int neighbour : {current - 1, current + 1}) {
         if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
-            icons.warm(iconSourcesOfPage(pages[static_cast<std::size_t>(neighbour)], lookups, workspace),
-                       pixels, IconStore::Priority::background);
+            std::vector<ItemIcon> looks;
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                looks.push_back(itemIcon(item, lookups, workspace));
+            }
+            warmIcons(looks, IconStore::Priority::background);
         }
     }
+    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them.
+    QStringList titles;
+    for (const int neighbour : {current - 1, current + 1}) {
+        if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
+            for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
+                titles << titleText(item);
+            }
+        }
+    }
+    const double width = titleWidth();
+    QTimer::singleShot(0, widget.get(), [this, titles, width] {
+        for (const QString& title : titles) {
+            (void)titleImage(title, width);
+        }
+    });
 }
 
 void QtLauncherWindow::Impl::iconArrived(const QString& key) {
@@ -482,8 +595,14 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
             affected = true;  // folder tiles are small icons of their own size
         }
     }
+    if (dragImageItem && !dragImageComplete) {
+        dragImage = {};
+        affected = true;
+    }
     if (affected) {
         gridDirty = true;
+        // A zoom under way shows the content as a picture: it is drawn again with the icon.
+        contentDirty = zoom.has_value();
         widget->update();
     }
 }
@@ -513,6 +632,17 @@ void QtLauncherWindow::Impl::tick() {
         cellMotion.reset();
         gridDirty = true;
     }
+    if (chromeFade && elapsedOf(chromeFade->clock) >= *chromeFade->motion.endTime() && chromeOpacity() >= 1) {
+        chromeFade.reset();
+    }
+    if (bubble) {
+        using Phase = ItemDragView::BubblePhase;
+        const Duration t = elapsedOf(bubble->clock);
+        if ((bubble->phase == Phase::fade && t >= *ArrangingAnimations::kBubbleFade.endTime()) ||
+            (bubble->phase == Phase::cancel && t >= *ArrangingAnimations::bubbleCancel(1).endTime())) {
+            bubble.reset();
+        }
+    }
     if (transition && elapsedOf(transition->clock) >= transition->duration) {
         const int id = transition->id;
         transition.reset();
@@ -526,7 +656,7 @@ void QtLauncherWindow::Impl::tick() {
     }
     // Only the zooms change the whole window; every other motion stays inside the grid's clip,
     // so a frame copies just that much of the wallpaper.
-    if (zoom || contentGone || !frameTimer.isActive()) {
+    if (zoom || contentGone || !frameTimer.isActive() || panel.step != FolderPanelView::Step::hidden || chromeFade) {
         widget->update();
     } else {
         widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
@@ -551,7 +681,7 @@ void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
         }
         // The blur takes a while on a large picture: off the main thread, then back.
         QThreadPool::globalInstance()->start([this, guard, request, picture] {
-            QImage result = blurForBackground(picture);
+            QImage result = wallpaper::blurWallpaper(picture);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, guard, request, result = std::move(result)] {
@@ -575,7 +705,8 @@ void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
 QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
     const double ratio = pixelRatio();
     QImage image(std::max(1, static_cast<int>(std::ceil(points.width() * ratio))),
-                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
+                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
@@ -592,7 +723,7 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         const Duration elapsed = elapsedOf(zoom->clock);
         const double scale = zoom->zoom.scale.valueAt(elapsed);
         const double opacity = zoom->zoom.opacity.valueAt(elapsed);
-        if (contentImage.isNull()) {
+        if (contentImage.isNull() || contentDirty) {
             renderContentSnapshot();
         }
         const QPointF centre = QRectF(widget->rect()).center();
@@ -624,27 +755,33 @@ void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
 
 void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
     const LauncherRootLayout root = layout();
-    // The search field's glass and magnifier; its text is the line edit's.
-    const QRectF search = toQt(root.searchContainer);
-    paint::drawGlass(painter, search, 25);
-    paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
-    if (withField) {
-        field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+    const double chrome = chromeOpacity();
+    if (chrome > 0) {
+        painter.save();
+        painter.setOpacity(chrome);
+        // The search field's glass and magnifier; its text is the line edit's.
+        const QRectF search = toQt(root.searchContainer);
+        paint::drawGlass(painter, search, 25);
+        paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
+        if (withField) {
+            field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        // The settings button.
+        const QRectF menu = toQt(root.menuContainer);
+        paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
+        if (!showingFolder()) {
+            paintGridArea(painter);
+            paintPageDots(painter);
+        } else if (!mainGridSnapshot.isNull()) {
+            painter.setClipRect(toQt(root.mainContainer));
+            painter.drawImage(toQt(root.mainGrid).topLeft(), mainGridSnapshot);
+        }
+        painter.restore();
     }
-    // The settings button.
-    const QRectF menu = toQt(root.menuContainer);
-    paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
-    painter.restore();
-
-    if (showingFolder() && folderPanelVisible) {
+    if (panel.step != FolderPanelView::Step::hidden) {
         paintFolderPanel(painter);
-    }
-    paintGridArea(painter);
-    if (!showingFolder()) {
-        paintPageDots(painter);
     }
     paintDragImage(painter);
 }
@@ -656,6 +793,12 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     const double ratio = pixelRatio();
     const auto px = [ratio](double v) { return std::round(v * ratio) / ratio; };
     const bool live = wiggling || cellMotion.has_value();
+    if (bubble) {
+        painter.save();
+        painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
+        paintBubble(painter);
+        painter.restore();
+    }
     if (transition) {
         const Duration elapsed = elapsedOf(transition->clock);
         const double outgoing = px(transition->motion.outgoingOffset.valueAt(elapsed));
@@ -700,7 +843,8 @@ void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
     const FlowLayoutGeometry shape = geometry();
     const double ratio = pixelRatio();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double progress = cellMotion ? std::clamp(cellMotion->motion.valueAt(elapsedOf(cellMotion->clock)), 0.0, 1.0) : 1;
+    const double progress =
+        cellMotion ? std::clamp(cellMotion->motion.valueAt(elapsedOf(cellMotion->clock)), 0.0, 1.0) : 1;
     for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
         Rect frame = shape.frameOfItem(index);
         if (cellMotion && index < static_cast<int>(cellMotion->previousIndex.size())) {
@@ -736,18 +880,51 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
         const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
         paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
     }
-    paintCellIcon(painter, cell, icon);
-
-    // A title may use most of the gap to its neighbours, so common names show whole.
-    const double titleWidth = std::round(frame.width() + params().interitemSpacing * 0.85);
-    if (cell.title.isNull() || cell.titleWidth != titleWidth || cell.title.devicePixelRatio() != ratio) {
-        const QString text = cell.item.title() && !cell.item.title()->isEmpty() ? *cell.item.title() : uiText("Untitled");
-        cell.title = paint::renderTitle(text, titleWidth, ratio, kTitlePixelSize);
-        cell.titleWidth = titleWidth;
+    if (pressedCell == index && !dragImageItem) {
+        // Darkened where the icon has pixels, whatever its shape.
+        QImage pressed = blankImage(icon.size());
+        {
+            QPainter layer(&pressed);
+            paintCellIcon(layer, cell, QRectF(QPointF(0, 0), icon.size()));
+            layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            layer.fillRect(QRectF(QPointF(0, 0), icon.size()), QColor(0, 0, 0, 90));
+        }
+        painter.drawImage(icon.topLeft(), pressed);
+    } else {
+        paintCellIcon(painter, cell, icon);
     }
-    painter.drawImage(QPointF(std::round((frame.center().x() - titleWidth / 2) * ratio) / ratio,
-                              icon.bottom() + kTitleGap - 2),
-                      cell.title);
+
+    const double width = titleWidth();
+    if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
+        cell.title = titleImage(titleText(cell.item), width);
+        cell.titleWidth = width;
+    }
+    painter.drawImage(
+        QPointF(std::round((frame.center().x() - width / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
+        cell.title);
+}
+
+double QtLauncherWindow::Impl::titleWidth() const {
+    // A title may use most of the gap to its neighbours, so common names show whole.
+    return std::round(geometry().frameOfItem(0).size.width + params().interitemSpacing * 0.85);
+}
+
+QString QtLauncherWindow::Impl::titleText(const RudidiveItem& item) {
+    return item.title() && !item.title()->isEmpty() ? *item.title() : uiText("Untitled");
+}
+
+QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
+    // Titles are kept across reloads: a page coming back or a search result reuses its picture.
+    const double ratio = pixelRatio();
+    const QString key = text + QLatin1Char('\n') + QString::number(width) + QLatin1Char('@') + QString::number(ratio);
+    auto found = titleCache.constFind(key);
+    if (found == titleCache.constEnd()) {
+        if (titleCache.size() > 1000) {
+            titleCache.clear();
+        }
+        found = titleCache.insert(key, paint::renderTitle(text, width, ratio, kTitlePixelSize));
+    }
+    return *found;
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {
@@ -781,8 +958,8 @@ void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const 
             return;
         }
         case ItemIcon::Look::folder: {
-            const QString cacheKey = cell.icon.folderSources.join(QLatin1Char('\n')) + QLatin1Char('@') +
-                                     QString::number(pixels);
+            const QString cacheKey =
+                cell.icon.folderSources.join(QLatin1Char('\n')) + QLatin1Char('@') + QString::number(pixels);
             auto cached = folderPictures.constFind(cacheKey);
             if (cached != folderPictures.constEnd()) {
                 painter.drawImage(rect, *cached);
@@ -829,30 +1006,140 @@ void QtLauncherWindow::Impl::paintPageDots(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     for (int page = 0; page < numberOfPages; ++page) {
-        const Rect dot = PageIndicatorGeometry::dotRect(page, numberOfPages, control.size).offsetBy(control.minX(), control.minY());
+        const Rect dot =
+            PageIndicatorGeometry::dotRect(page, numberOfPages, control.size).offsetBy(control.minX(), control.minY());
         painter.setBrush(page == currentPage ? QColor(255, 255, 255) : QColor(255, 255, 255, 89));
         painter.drawEllipse(toQt(dot));
     }
     painter.restore();
 }
 
+bool QtLauncherWindow::Impl::panelAnimating() const {
+    using Step = FolderPanelView::Step;
+    if (panel.step == Step::hidden) {
+        return false;
+    }
+    if (panel.step == Step::dismiss) {
+        return true;  // until the hidden step
+    }
+    const auto running = [](const std::optional<QElapsedTimer>& clock, const Animation& motion) {
+        return !clock || elapsedOf(*clock) < *motion.endTime();
+    };
+    Animation headerIn = ArrangingAnimations::kHeaderIn.opacity;
+    headerIn.delay = {};
+    Animation gridIn = ArrangingAnimations::kGridIn;
+    gridIn.delay = {};
+    const Rect frame{{panelFrame().x(), panelFrame().y()}, {panelFrame().width(), panelFrame().height()}};
+    return elapsedOf(panel.clock) < *ArrangingAnimations::panelPresent(panel.rect, frame).scale.endTime() ||
+           running(panel.headerClock, headerIn) || running(panel.gridClock, gridIn);
+}
+
 void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
-    // The open folder sits over a dimmed launcher, its title in the band above its grid.
-    painter.fillRect(widget->rect(), QColor(0, 0, 0, 70));
-    const QRectF grid = toQt(layout().folderGrid);
-    const QRectF panel = grid.adjusted(-20, -46, 20, 10);
+    using Step = FolderPanelView::Step;
+    const QRectF frame = panelFrame();
+    const Rect panelRect{{frame.x(), frame.y()}, {frame.width(), frame.height()}};
+    const bool dismissing = panel.step == Step::dismiss;
+    const Duration sinceStart = elapsedOf(panel.clock);
+    const ArrangingAnimations::PanelMotion motion = dismissing
+                                                        ? ArrangingAnimations::panelDismiss(panel.rect, panelRect)
+                                                        : ArrangingAnimations::panelPresent(panel.rect, panelRect);
+    const double travel = motion.travel.valueAt(sinceStart);
+    const double scale = std::max(0.01, motion.scale.valueAt(sinceStart));
+    const double opacity = std::clamp(motion.opacity.valueAt(sinceStart), 0.0, 1.0);
+    // The header and the grid: each step's entry plays from when its step came.
+    const auto sampled = [](const std::optional<QElapsedTimer>& clock, Animation entry) {
+        entry.delay = {};
+        return clock ? entry.valueAt(elapsedOf(*clock)) : entry.from;
+    };
+    double headerOpacity = 0;
+    double headerOffset = 0;
+    double gridOpacity = 0;
+    if (dismissing) {
+        headerOpacity = ArrangingAnimations::kHeaderOut.opacity.valueAt(sinceStart);
+        headerOffset = ArrangingAnimations::kHeaderOut.offsetY.valueAt(sinceStart);
+        gridOpacity = ArrangingAnimations::kGridOut.valueAt(sinceStart);
+    } else {
+        headerOpacity = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.opacity);
+        headerOffset = sampled(panel.headerClock, ArrangingAnimations::kHeaderIn.offsetY);
+        gridOpacity = sampled(panel.gridClock, ArrangingAnimations::kGridIn);
+    }
+
+    // The launcher dims under the panel as the panel comes in.
+    painter.fillRect(widget->rect(), QColor(0, 0, 0, static_cast<int>(70 * opacity)));
+
+    // Where the panel's centre is: between the folder's icon and its resting place.
+    QPointF centre = frame.center();
+    if (panel.rect) {
+        const QPointF icon = toQt(*panel.rect).center();
+        centre =
+            dismissing ? frame.center() + (icon - frame.center()) * travel : icon + (frame.center() - icon) * travel;
+    }
     painter.save();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-frame.center());
+    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
     painter.setBrush(QColor(20, 22, 30, 140));
-    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+
     QFont font = QApplication::font();
     font.setPixelSize(22);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 235));
-    painter.drawText(QRectF(panel.left(), panel.top() + 6, panel.width(), 40), Qt::AlignCenter,
+    painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
+    painter.drawText(QRectF(frame.left(), frame.top() + 6 + headerOffset, frame.width(), 40), Qt::AlignCenter,
                      folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+
+    painter.setOpacity(opacity * std::clamp(gridOpacity, 0.0, 1.0));
+    if (showingFolder()) {
+        paintGridArea(painter);
+        paintPageDots(painter);
+    } else if (!panel.gridSnapshot.isNull()) {
+        painter.setClipRect(toQt(layout().folderGrid));
+        painter.drawImage(toQt(layout().folderGrid).topLeft(), panel.gridSnapshot);
+    }
+    painter.restore();
+}
+
+std::pair<double, double> QtLauncherWindow::Impl::bubbleScaleAndOpacity() const {
+    using Phase = ItemDragView::BubblePhase;
+    const Duration t = elapsedOf(bubble->clock);
+    switch (bubble->phase) {
+        case Phase::grow:
+            return {ArrangingAnimations::kBubbleGrow.scale.valueAt(t),
+                    ArrangingAnimations::kBubbleGrow.opacity.valueAt(t)};
+        case Phase::hold:
+            return {1, ArrangingAnimations::kBubbleHold.valueAt(t)};
+        case Phase::fade:
+            return {1, ArrangingAnimations::kBubbleFade.valueAt(t)};
+        case Phase::cancel:
+            return {bubble->startScale, ArrangingAnimations::bubbleCancel(bubble->startOpacity).valueAt(t)};
+    }
+    return {1, 0};
+}
+
+void QtLauncherWindow::Impl::paintBubble(QPainter& painter) {
+    const auto [scale, opacity] = bubbleScaleAndOpacity();
+    if (opacity <= 0 || bubble->cell < 0 || bubble->cell >= static_cast<int>(cells.size())) {
+        return;
+    }
+    const QRectF icon = iconRect(geometry().frameOfItem(bubble->cell));
+    const double grow = icon.width() * 0.16;
+    const QRectF rest = icon.adjusted(-grow, -grow, grow, grow);
+    const QPointF centre = rest.center();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    const double radius = paint::iconCornerRadius(rest.width());
+    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
+    painter.setBrush(QColor(255, 255, 255, 64));
+    painter.drawRoundedRect(rest, radius, radius);
     painter.restore();
 }
 
@@ -860,16 +1147,32 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
     if (!dragImageItem) {
         return;
     }
-    const Rect cell = geometry().frameOfItem(0);
-    const double side = iconRect(cell).width();
-    const QRectF rect(pointer.x() - side / 2, pointer.y() - side / 2, side, side);
-    Cell dragged = makeCell(*dragImageItem);
+    const double side = iconRect(geometry().frameOfItem(0)).width() * 1.1;
+    const double ratio = pixelRatio();
+    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio ||
+        dragImage.width() != static_cast<int>(std::lround(side * 1.3 * ratio))) {
+        // Drawn once per drag: the icon, lifted on a soft shadow.
+        const double margin = side * 0.15;
+        dragImage = blankImage(QSizeF(side + 2 * margin, side + 2 * margin));
+        QPainter picture(&dragImage);
+        picture.setRenderHint(QPainter::Antialiasing);
+        picture.setPen(Qt::NoPen);
+        const QRectF icon(margin, margin, side, side);
+        for (int ring = 5; ring >= 1; --ring) {
+            const double grow = ring * side * 0.02;
+            const double radius = paint::iconCornerRadius(side) + grow;
+            picture.setBrush(QColor(0, 0, 0, 9));
+            picture.drawRoundedRect(icon.adjusted(-grow, -grow + side * 0.04, grow, grow + side * 0.04), radius,
+                                    radius);
+        }
+        Cell dragged = makeCell(*dragImageItem);
+        paintCellIcon(picture, dragged, icon);
+        dragImageComplete = dragged.realIconPainted;
+    }
+    const QSizeF size = dragImage.deviceIndependentSize();
     painter.save();
-    painter.setOpacity(0.9);
-    painter.translate(rect.center());
-    painter.scale(1.1, 1.1);
-    painter.translate(-rect.center());
-    paintCellIcon(painter, dragged, rect);
+    painter.setOpacity(0.92);
+    painter.drawImage(QPointF(pointer.x() - size.width() / 2, pointer.y() - size.height() / 2), dragImage);
     painter.restore();
 }
 
@@ -882,8 +1185,13 @@ void QtLauncherWindow::Impl::renderContentSnapshot() {
     }
     QPainter painter(&contentImage);
     renderingSnapshot = true;
+    // The picture shows the field without its text cursor, which would otherwise blink frozen.
+    const bool wasReadOnly = field->isReadOnly();
+    field->setReadOnly(true);
     paintContent(painter, true);
+    field->setReadOnly(wasReadOnly);
     renderingSnapshot = false;
+    contentDirty = false;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -906,13 +1214,17 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
         session->launcher().focusSearchField();
         return;
     }
-    if (!showingFolder() && numberOfPages >= 2 && root.pageControl.contains(location)) {
+    // The dots lie over the open folder's grid too (its pages): they take the press first.
+    if (numberOfPages >= 2 && root.pageControl.contains(location)) {
         session->launcher().pageControlMouseDown(location);
         return;
     }
     const Rect grid = gridFrame();
     if (gridClip().contains(location)) {
         pressTarget = PressTarget::grid;
+        // The pressed icon darkens until the press ends, as a button would.
+        pressedCell = geometry().itemAt(location - grid.origin, static_cast<int>(cells.size()));
+        gridDirty = gridDirty || pressedCell.has_value();
         session->gridPointerPressed({location - grid.origin, timed.timestamp});
     } else {
         pressTarget = PressTarget::background;
@@ -956,6 +1268,11 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
     const double timestamp = event.timestamp() / 1000.0;
     const PressTarget target = pressTarget;
     pressTarget = PressTarget::none;
+    if (pressedCell) {
+        pressedCell.reset();
+        gridDirty = true;
+        widget->update();
+    }
     switch (target) {
         case PressTarget::grid:
             session->gridPointerReleased({location - gridFrame().origin, timestamp});
@@ -974,7 +1291,8 @@ void QtLauncherWindow::Impl::wheel(QWheelEvent& event) {
     }
     ScrollEvent scroll;
     // Points as the pointer moves the content; a wheel notch (120 eighths of a degree) counts as 15.
-    const QPointF delta = !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) / 8.0;
+    const QPointF delta =
+        !event.pixelDelta().isNull() ? QPointF(event.pixelDelta()) : QPointF(event.angleDelta()) / 8.0;
     scroll.deltaX = delta.x();
     scroll.deltaY = delta.y();
     scroll.phase = scrollPhaseFrom(event.phase());
@@ -1037,6 +1355,16 @@ void QtLauncherWindow::Impl::resized() {
     contentImage = {};
     gridDirty = true;
     layoutChildren();
+    if (pixelRatio() != lastPixelRatio) {
+        // Another pixel density: the cells ask for their icons at the new pixel size.
+        lastPixelRatio = pixelRatio();
+        RudidiveItem::List items;
+        for (const Cell& cell : cells) {
+            items.push_back(cell.item);
+        }
+        setCells(items);
+        folderPictures.clear();
+    }
     if (!session) {
         return;
     }
@@ -1046,6 +1374,33 @@ void QtLauncherWindow::Impl::resized() {
         if (widget->isVisible()) {
             session->launcher().relayout(size);
         }
+    }
+}
+
+void QtLauncherWindow::Impl::followScreen(QScreen* screen) {
+    QObject::disconnect(screenGeometry);
+    if (!screen) {
+        return;
+    }
+    // The screen changes size (a new mode, a rotated monitor): the window covers it again and
+    // the launcher lays out for it.
+    screenGeometry = QObject::connect(screen, &QScreen::geometryChanged, widget.get(), [this](const QRect& frame) {
+        if (widget->isVisible() && widget->geometry() != frame) {
+            widget->setGeometry(frame);
+            requestWallpaper(frame);
+        }
+    });
+    QWindow* window = widget->windowHandle();
+    if (window && followedWindow != window) {
+        followedWindow = window;
+        // The window was moved to another screen (its screen went away): cover that one.
+        QObject::connect(window, &QWindow::screenChanged, widget.get(), [this](QScreen* moved) {
+            if (moved && widget->isVisible() && widget->geometry() != moved->geometry()) {
+                widget->setGeometry(moved->geometry());
+                requestWallpaper(moved->geometry());
+            }
+            followScreen(moved);
+        });
     }
 }
 
@@ -1063,11 +1418,21 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     impl_.paint(painter);
 }
-void LauncherSurface::resizeEvent(QResizeEvent*) { impl_.resized(); }
-void LauncherSurface::mousePressEvent(QMouseEvent* event) { impl_.mousePress(*event); }
-void LauncherSurface::mouseMoveEvent(QMouseEvent* event) { impl_.mouseMove(*event); }
-void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) { impl_.mouseRelease(*event); }
-void LauncherSurface::wheelEvent(QWheelEvent* event) { impl_.wheel(*event); }
+void LauncherSurface::resizeEvent(QResizeEvent*) {
+    impl_.resized();
+}
+void LauncherSurface::mousePressEvent(QMouseEvent* event) {
+    impl_.mousePress(*event);
+}
+void LauncherSurface::mouseMoveEvent(QMouseEvent* event) {
+    impl_.mouseMove(*event);
+}
+void LauncherSurface::mouseReleaseEvent(QMouseEvent* event) {
+    impl_.mouseRelease(*event);
+}
+void LauncherSurface::wheelEvent(QWheelEvent* event) {
+    impl_.wheel(*event);
+}
 void LauncherSurface::keyPressEvent(QKeyEvent* event) {
     if (!impl_.keyPress(*event, false)) {
         QWidget::keyPressEvent(event);
@@ -1077,7 +1442,9 @@ void LauncherSurface::keyReleaseEvent(QKeyEvent* event) {
     impl_.keyRelease(*event);
     QWidget::keyReleaseEvent(event);
 }
-void LauncherSurface::closeEvent(QCloseEvent* event) { impl_.close(*event); }
+void LauncherSurface::closeEvent(QCloseEvent* event) {
+    impl_.close(*event);
+}
 
 bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == impl_.field) {
@@ -1110,7 +1477,7 @@ bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
 // --- QtLauncherWindow --------------------------------------------------------------------------
 
 QtLauncherWindow::QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks)
-    : impl_(std::make_unique<Impl>(*this, icons, workspace, std::move(hooks))) {
+    : impl_(std::make_unique<Impl>(icons, workspace, std::move(hooks))) {
     impl_->buildWidgets();
     const QScreen* screen = QGuiApplication::primaryScreen();
     impl_->widget->setGeometry(screen ? screen->geometry() : QRect(0, 0, 1440, 900));
@@ -1123,7 +1490,9 @@ QtLauncherWindow::~QtLauncherWindow() {
     }
 }
 
-QWidget* QtLauncherWindow::widget() const { return impl_->widget.get(); }
+QWidget* QtLauncherWindow::widget() const {
+    return impl_->widget.get();
+}
 
 void QtLauncherWindow::attach(LauncherSession& session) {
     impl_->session = &session;
@@ -1147,18 +1516,24 @@ std::pair<int, int> QtLauncherWindow::paintedIcons() const {
     return {painted, shown};
 }
 
-bool QtLauncherWindow::isAnimating() const { return impl_->animating(); }
+bool QtLauncherWindow::isAnimating() const {
+    return impl_->animating();
+}
 
 void QtLauncherWindow::setFrameTimeRecording(bool recording) {
     impl_->recordFrames = recording;
     impl_->frameMilliseconds.clear();
 }
 
-std::vector<double> QtLauncherWindow::recordedFrameTimes() const { return impl_->frameMilliseconds; }
+std::vector<double> QtLauncherWindow::recordedFrameTimes() const {
+    return impl_->frameMilliseconds;
+}
 
 // LauncherWindow
 
-bool QtLauncherWindow::isVisible() const { return impl_->widget->isVisible(); }
+bool QtLauncherWindow::isVisible() const {
+    return impl_->widget->isVisible();
+}
 
 void QtLauncherWindow::show() {
     QWidget& w = *impl_->widget;
@@ -1183,6 +1558,7 @@ void QtLauncherWindow::show() {
     }
     impl_->requestWallpaper(frame);
     w.show();
+    impl_->followScreen(screen);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         w.raise();  // the offscreen platform (tests) has no stacking and says so on every call
     }
@@ -1191,12 +1567,14 @@ void QtLauncherWindow::show() {
         impl_->hooks.activate(w.winId());
     }
     impl_->field->setFocus(Qt::OtherFocusReason);
+    if (impl_->animating()) {
+        impl_->startFrames();
+    }
 }
 
 void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentAwaitsZoom = false;
     impl_->contentGone = false;
-    impl_->contentImage = {};
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
     impl_->renderContentSnapshot();
@@ -1253,7 +1631,9 @@ void QtLauncherWindow::springBackMovedView(const Animation& motion) {
     impl_->startFrames();
 }
 
-double QtLauncherWindow::movedViewPresentationOffset() const { return impl_->currentMovedOffset(); }
+double QtLauncherWindow::movedViewPresentationOffset() const {
+    return impl_->currentMovedOffset();
+}
 
 bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double liveOffset, Duration duration) {
     if (!impl_->widget->isVisible()) {
@@ -1271,12 +1651,12 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
     }
     impl_->spring.reset();
     impl_->movedOffset = 0;
-    impl_->transition = Impl::Transition{
-        transitionId,
-        LauncherAnimations::pageTransition(direction, liveOffset, impl_->gridFrame().size.width, impl_->pixelRatio(),
-                                           duration),
-        duration,
-        {}};
+    impl_->transition =
+        Impl::Transition{transitionId,
+                         LauncherAnimations::pageTransition(direction, liveOffset, impl_->gridFrame().size.width,
+                                                            impl_->pixelRatio(), duration),
+                         duration,
+                         {}};
     impl_->transition->clock.start();
     impl_->renderGridIfNeeded();
     impl_->startFrames();
@@ -1295,6 +1675,8 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->selection.reset();
     impl_->hiddenCell.reset();
     impl_->cellMotion.reset();
+    impl_->bubble.reset();
+    impl_->pressedCell.reset();
     impl_->setCells(items);
     impl_->warmPages();
     impl_->widget->update();
@@ -1362,11 +1744,8 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
         impl_->itemMenu->close();
         impl_->itemMenu->deleteLater();
     }
-    auto* popup = new QMenu(impl_->widget.get());
+    auto* popup = new RoundedMenu(impl_->widget.get());
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setStyleSheet(impl_->settingsMenu->styleSheet());
-    popup->setAttribute(Qt::WA_TranslucentBackground);
-    popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     for (const ItemMenu::Entry& entry : menu.entries) {
         if (entry.action == ItemMenu::Action::separator) {
             popup->addSeparator();
@@ -1380,18 +1759,38 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
         });
     }
     impl_->itemMenu = popup;
-    const Rect cell = impl_->geometry().frameOfItem(menu.index).offsetBy(impl_->gridFrame().minX(), impl_->gridFrame().minY());
+    const Rect cell =
+        impl_->geometry().frameOfItem(menu.index).offsetBy(impl_->gridFrame().minX(), impl_->gridFrame().minY());
     const QRectF icon = impl_->iconRect(cell);
     popup->popup(impl_->widget->mapToGlobal(icon.topRight().toPoint()));
 }
 
 void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
+    const bool wasShowing = impl_->showingFolder();
+    if (folder && !wasShowing) {
+        // The main grid stays visible under the panel as the picture it was, fading with the chrome.
+        impl_->renderGridIfNeeded();
+        impl_->mainGridSnapshot = impl_->gridImage.copy();
+        impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeOut, {}};
+        impl_->chromeFade->clock.start();
+    } else if (!folder && wasShowing) {
+        // The panel shrinks away with the folder's grid as it was.
+        impl_->renderGridIfNeeded();
+        impl_->panel.gridSnapshot = impl_->gridImage.copy();
+        impl_->mainGridSnapshot = {};
+        if (impl_->panel.step == FolderPanelView::Step::hidden && impl_->chromeOpacity() < 1) {
+            impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+            impl_->chromeFade->clock.start();
+        }
+    }
     impl_->folder = folder;
-    impl_->folderTitle = folder && folder->title() ? *folder->title() : QString();
-    impl_->folderPanelVisible = folder.has_value();
+    if (folder && folder->title()) {
+        impl_->folderTitle = *folder->title();
+    }
     impl_->gridDirty = true;
     impl_->outgoingImage = {};
-    impl_->widget->update();
+    impl_->gridPresented = false;
+    impl_->startFrames();
 }
 
 // ItemDragView
@@ -1457,6 +1856,7 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
     impl_->dragImageItem = item;
+    impl_->dragImage = {};
     impl_->widget->update();
 }
 
@@ -1466,15 +1866,48 @@ void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
     impl_->widget->update();
 }
 
-void QtLauncherWindow::showCreationBubble(int, BubblePhase, Duration) {
-    // The bubble is drawn with the folder work; the grid stays as it is meanwhile.
+void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
+    double scale = 1;
+    double opacity = 0;
+    if (impl_->bubble) {
+        std::tie(scale, opacity) = impl_->bubbleScaleAndOpacity();
+    }
+    impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
+    impl_->bubble->clock.start();
+    impl_->startFrames();
 }
 
 // FolderPanelView
 
-void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect>) {
-    impl_->folderPanelVisible = step != Step::hidden && impl_->folder.has_value();
-    impl_->widget->update();
+void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) {
+    auto& panel = impl_->panel;
+    switch (step) {
+        case Step::present:
+        case Step::dismiss:
+            panel.step = step;
+            panel.rect = rect;
+            panel.clock.start();
+            panel.headerClock.reset();
+            panel.gridClock.reset();
+            break;
+        case Step::headerIn:
+            panel.headerClock.emplace();
+            panel.headerClock->start();
+            break;
+        case Step::gridIn:
+            panel.gridClock.emplace();
+            panel.gridClock->start();
+            break;
+        case Step::hidden:
+            panel.step = Step::hidden;
+            panel.gridSnapshot = {};
+            if (!impl_->showingFolder() && impl_->chromeOpacity() < 1) {
+                impl_->chromeFade = Impl::Fade{ArrangingAnimations::kChromeIn, {}};
+                impl_->chromeFade->clock.start();
+            }
+            break;
+    }
+    impl_->startFrames();
 }
 
 void QtLauncherWindow::showFolderTitle(const QString& title) {

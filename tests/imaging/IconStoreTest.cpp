@@ -155,6 +155,16 @@ TEST(IconThemeTest, AMissingOrUnreadableThemeFallsBackToHicolor) {
     }
 }
 
+TEST(IconThemeTest, HicolorWithoutAnIndexStillHoldsApplicationIcons) {
+    QTemporaryDir root;
+    IconWorld world;  // only for its file helpers
+    const QString svg = world.addFile(root.path() + "/hicolor/scalable/apps/lantern.svg", "<svg/>");
+    const QString png = world.addPng(root.path() + "/hicolor/48x48/apps/orchard.png", Qt::red);
+    IconTheme theme("", {root.path()});
+    EXPECT_EQ(theme.find("lantern", 96).value_or("").toStdString(), svg.toStdString());
+    EXPECT_EQ(theme.find("orchard", 48).value_or("").toStdString(), png.toStdString());
+}
+
 TEST(IconThemeTest, LooksUpFromManyThreadsAtOnce) {
     IconWorld world;
     for (int i = 0; i < 50; ++i) world.addPng(world.user() + QString("/Mosswood/48x48/apps/app%1.png").arg(i), Qt::red);
@@ -276,6 +286,26 @@ TEST_F(IconStoreTest, AMissLoadsOnceAndSaysSoOnTheMainThread) {
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(centreColour(*image), QColor(Qt::red));
     EXPECT_NE(IconStore::key(file, 48), IconStore::key(file, 96));
+}
+
+TEST_F(IconStoreTest, ReloadingThemesRendersAgainWhatCameOutGeneric) {
+    world.addPng(world.user() + "/Mosswood/48x48/apps/quillpad.png", Qt::red);
+    IconStore store(options());
+    QStringList ready;
+    QObject::connect(&store, &IconStore::iconReady, [&](const QString& key) { ready << key; });
+    EXPECT_EQ(centreColour(store.iconNow("quillpad", 48)), QColor(Qt::red));
+    EXPECT_EQ(store.iconNow("ferrymail", 48), store.genericApplicationIcon(48));
+
+    // Installed meanwhile: the theme folders are read once, so only a reload finds it.
+    world.addPng(world.user() + "/Mosswood/48x48/apps/ferrymail.png", Qt::blue);
+    EXPECT_EQ(store.iconNow("ferrymail", 48), store.genericApplicationIcon(48));
+    store.reloadThemes();
+    ASSERT_TRUE(waitUntil([&] { return ready.contains(IconStore::key("ferrymail", 48)); }));
+    store.waitForLoads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready, QStringList{IconStore::key("ferrymail", 48)});  // nothing else was redone
+    EXPECT_EQ(centreColour(store.icon("ferrymail", 48).value_or(QImage())), QColor(Qt::blue));
+    EXPECT_EQ(centreColour(store.iconNow("ferrymail", 32)), QColor(Qt::blue));  // new lookups see it too
 }
 
 TEST_F(IconStoreTest, ForgetsTheLeastRecentlyUsedIconBeyondTheLimit) {

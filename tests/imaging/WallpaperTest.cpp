@@ -54,6 +54,7 @@ QImage testPicture(int width, int height, quint32 seed) {
 // The slow, plain process the fast blur must match: grow the picture by 3r on each side,
 // Gaussian of standard deviation r at full size (edges clamped), crop the centre.
 QImage referenceBlur(const QImage& picture, double radius) {
+    using Pixel = float __attribute__((vector_size(16)));
     const int width = picture.width();
     const int height = picture.height();
     const double growth = (width + 6 * radius) / width;
@@ -62,44 +63,43 @@ QImage referenceBlur(const QImage& picture, double radius) {
     const QImage grown = picture.scaled(grownWidth, grownHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int reach = int(std::ceil(4 * radius));
-    std::vector<double> kernel(std::size_t(2 * reach + 1));
+    const int taps = 2 * reach + 1;
+    std::vector<float> kernel(static_cast<std::size_t>(taps));
     double total = 0;
     for (int t = -reach; t <= reach; ++t)
-        total += kernel[std::size_t(t + reach)] = std::exp(-0.5 * t * t / (radius * radius));
-    for (double& weight : kernel) weight /= total;
+        total += kernel[std::size_t(t + reach)] = float(std::exp(-0.5 * t * t / (radius * radius)));
+    for (float& weight : kernel) weight = float(weight / total);
 
-    std::vector<float> source(std::size_t(grownWidth) * grownHeight * 4);
+    // Across, each row padded with its edge pixels.
+    std::vector<Pixel> across(std::size_t(grownWidth) * grownHeight);
+    std::vector<Pixel> padded(std::size_t(grownWidth + 2 * reach));
     for (int y = 0; y < grownHeight; ++y) {
         const uchar* row = grown.constScanLine(y);
-        for (int i = 0; i < grownWidth * 4; ++i) source[std::size_t(y) * grownWidth * 4 + i] = row[i];
-    }
-    std::vector<float> across(source.size());
-    for (int y = 0; y < grownHeight; ++y) {
+        for (int x = -reach; x < grownWidth + reach; ++x) {
+            const uchar* p = row + 4 * std::clamp(x, 0, grownWidth - 1);
+            padded[std::size_t(x + reach)] = Pixel{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+        }
         for (int x = 0; x < grownWidth; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                double sum = 0;
-                for (int t = -reach; t <= reach; ++t) {
-                    const int sx = std::clamp(x + t, 0, grownWidth - 1);
-                    sum += kernel[std::size_t(t + reach)] * source[(std::size_t(y) * grownWidth + sx) * 4 + c];
-                }
-                across[(std::size_t(y) * grownWidth + x) * 4 + c] = float(sum);
-            }
+            Pixel sum = {0, 0, 0, 0};
+            for (int t = 0; t < taps; ++t) sum += padded[std::size_t(x + t)] * kernel[std::size_t(t)];
+            across[std::size_t(y) * grownWidth + x] = sum;
         }
     }
+    // Down, only for the rows and columns the crop keeps.
     const int left = (grownWidth - width) / 2;
     const int top = (grownHeight - height) / 2;
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    std::vector<Pixel> sums(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), Pixel{0, 0, 0, 0});
+        for (int t = 0; t < taps; ++t) {
+            const int sy = std::clamp(y + top + t - reach, 0, grownHeight - 1);
+            const Pixel* row = across.data() + std::size_t(sy) * grownWidth + left;
+            for (int x = 0; x < width; ++x) sums[std::size_t(x)] += row[x] * kernel[std::size_t(t)];
+        }
         uchar* out = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                double sum = 0;
-                for (int t = -reach; t <= reach; ++t) {
-                    const int sy = std::clamp(y + top + t, 0, grownHeight - 1);
-                    sum += kernel[std::size_t(t + reach)] * across[(std::size_t(sy) * grownWidth + x + left) * 4 + c];
-                }
-                out[x * 4 + c] = uchar(std::clamp(int(std::lround(sum)), 0, 255));
-            }
+            for (int c = 0; c < 4; ++c) out[4 * x + c] = uchar(std::clamp(int(sums[std::size_t(x)][c] + 0.5f), 0, 255));
         }
     }
     return result;
@@ -122,23 +122,36 @@ double psnr(const QImage& a, const QImage& b) {
     return mse == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+struct BlurCase {
+    int width, height;
+    double radius;
+};
+
+void expectCloseToReference(const BlurCase& c) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " r " + std::to_string(c.radius));
+    const QImage picture = testPicture(c.width, c.height, 7);
+    const QImage fast = blurWallpaper(picture, c.radius);
+    // Compared as the window shows it: scaled up smoothly to the picture's size.
+    const QImage shown = fast.scaled(c.width, c.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double quality = psnr(shown, referenceBlur(picture, c.radius));
+    ::testing::Test::RecordProperty("psnr_" + std::to_string(c.width), std::to_string(quality));
+    EXPECT_GT(quality, 40.0);
+}
+
 TEST(WallpaperBlurTest, MatchesGrowingBlurringAndCroppingAtFullSize) {
-    struct Case {
-        int width, height;
-        double radius;
-    };
     // A screen-shaped picture with the radius scaled as on a 5K screen, a portrait one, one so
     // small that no reduction happens, and a small radius on a picture too large to blur whole.
-    for (const Case& c : {Case{1280, 720, 12.5}, Case{540, 960, 20}, Case{200, 150, 3}, Case{2600, 400, 3}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " r " + std::to_string(c.radius));
-        const QImage picture = testPicture(c.width, c.height, 7);
-        const QImage fast = blurWallpaper(picture, c.radius);
-        const QImage shown = fast.scaled(c.width, c.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const double quality = psnr(shown, referenceBlur(picture, c.radius));
-        RecordProperty("psnr_" + std::to_string(c.width), std::to_string(quality));
-        EXPECT_GT(quality, 40.0);
+    for (const BlurCase& c :
+         {BlurCase{1280, 720, 12.5}, BlurCase{540, 960, 20}, BlurCase{200, 150, 3}, BlurCase{2600, 400, 3}}) {
+        expectCloseToReference(c);
     }
+}
+
+// The real size and radius; about 15 s for the reference, so run on request
+// (--gtest_also_run_disabled_tests).
+TEST(WallpaperBlurTest, DISABLED_MatchesTheFullSizeProcessAt5K) {
+    expectCloseToReference({5120, 2880, 50});
 }
 
 TEST(WallpaperBlurTest, AUniformPictureStaysThatColourToTheEdges) {
@@ -237,6 +250,19 @@ TEST(BlurCacheTest, KeepsAPictureUnderItsIdentityAndIgnoresDamagedFiles) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(BlurCache(folder.path() + "/blocked/cache").store(identity, picture));
+}
+
+TEST(BlurCacheTest, KeepsOnlyTheNewestFewPictures) {
+    QTemporaryDir folder;
+    const BlurCache cache(folder.path());
+    const QImage picture = testPicture(16, 9, 5).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile unrelated(folder.path() + "/notes.txt");
+    ASSERT_TRUE(unrelated.open(QIODevice::WriteOnly));
+    unrelated.close();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(cache.store(QString("picture %1").arg(i), picture));
+    EXPECT_LE(QDir(folder.path()).entryList({"*.blur"}, QDir::Files).size(), 8);
+    EXPECT_TRUE(cache.load("picture 29").has_value());
+    EXPECT_TRUE(QFile::exists(folder.path() + "/notes.txt"));  // only its own files are pruned
 }
 
 }  // namespace

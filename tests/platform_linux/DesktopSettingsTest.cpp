@@ -12,22 +12,22 @@ namespace {
 
 using test::TemporaryHome;
 
-TEST(DesktopSettingsFilesTest, FallsBackFromGtk4ToGtk3ToKdeSettings) {
+TEST(DesktopSettingsFilesTest, FallsBackThroughTheToolkitsAndTheDesktopsSettingsFiles) {
     struct Case {
         const char* what;
         QByteArray gtk4;
         QByteArray gtk3;
-        QByteArray kde;
+        QByteArray desktopGlobals;
         QString expected;
     };
     const QByteArray gtk3 = "[Settings]\ngtk-theme-name=Other\ngtk-icon-theme-name = Ferry Icons\n";
-    const QByteArray kde = "[General]\nTheme=not-icons\n[Icons]\nTheme=quillpad-dark\n";
+    const QByteArray globals = "[General]\nTheme=not-icons\n[Icons]\nTheme=quillpad-dark\n";
     const std::vector<Case> cases = {
-        {"gtk 4 first", "[Settings]\ngtk-icon-theme-name=\"Quillpad Icons\"\n", gtk3, kde,
+        {"gtk 4 first", "[Settings]\ngtk-icon-theme-name=\"Quillpad Icons\"\n", gtk3, globals,
          QStringLiteral("Quillpad Icons")},
-        {"gtk 3 next", {}, gtk3, kde, QStringLiteral("Ferry Icons")},
-        {"empty gtk 4 value", "[Settings]\ngtk-icon-theme-name=\n", gtk3, kde, QStringLiteral("Ferry Icons")},
-        {"key in another group", "[Other]\ngtk-icon-theme-name=Wrong\n", {}, kde, QStringLiteral("quillpad-dark")},
+        {"gtk 3 next", {}, gtk3, globals, QStringLiteral("Ferry Icons")},
+        {"empty gtk 4 value", "[Settings]\ngtk-icon-theme-name=\n", gtk3, globals, QStringLiteral("Ferry Icons")},
+        {"key in another group", "[Other]\ngtk-icon-theme-name=Wrong\n", {}, globals, QStringLiteral("quillpad-dark")},
         {"translated key only", {}, {}, "[Icons]\nTheme[de]=Falsch\n", QString()},
         {"comments",
          {},
@@ -45,8 +45,8 @@ TEST(DesktopSettingsFilesTest, FallsBackFromGtk4ToGtk3ToKdeSettings) {
         if (!c.gtk3.isNull()) {
             home.write(QStringLiteral("config/gtk-3.0/settings.ini"), c.gtk3);
         }
-        if (!c.kde.isNull()) {
-            home.write(QStringLiteral("config/kdeglobals"), c.kde);
+        if (!c.desktopGlobals.isNull()) {
+            home.write(QStringLiteral("config/kdeglobals"), c.desktopGlobals);
         }
         EXPECT_EQ(desktopIconThemeName(nullptr), c.expected) << c.what;
     }

@@ -1,15 +1,19 @@
+#include "GioSandbox.h"
 #include "XvfbTest.h"
 #include "platform/Bookmark.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -151,6 +155,26 @@ TEST_F(LinuxWorkspaceEntriesTest, ReadsTheIconEntriesNameAndFollowsChanges) {
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
     file.close();
     EXPECT_EQ(linux.applicationIcon(updated), QStringLiteral("new-icon"));
+}
+
+TEST_F(LinuxWorkspaceEntriesTest, RevealingWithoutAFileManagerOpensTheFolderWithItsDefaultApplication) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString fileManager = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.isConnected() && bus.interface() != nullptr &&
+        (bus.interface()->isServiceRegistered(fileManager).value() ||
+         bus.interface()->activatableServiceNames().value().contains(fileManager))) {
+        GTEST_SKIP() << "a file manager answers on this session bus";
+    }
+    const QString record = test::gio_sandbox::folderViewerRecord();
+    QFile::remove(record);
+    const QString location = writeEntry(QStringLiteral("revealed"), "Exec=true\n");
+    workspace().revealInFileViewer(location);
+    ASSERT_TRUE(test::waitUntil([] { QCoreApplication::processEvents(); }, [&] { return QFileInfo::exists(record); }));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString opened = QString::fromUtf8(file.readAll());
+    // GIO hands a local folder over as a path or as a file URI.
+    EXPECT_EQ(opened.startsWith(QStringLiteral("file:")) ? QUrl(opened).toLocalFile() : opened, applications());
 }
 
 TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {
@@ -407,6 +431,33 @@ TEST_F(LinuxWorkspaceLaunchTest, WithdrawsTheAnnouncementWhenTheStartFails) {
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("new: "))) << qPrintable(messages[0]);
     EXPECT_EQ(messages[1],
               QStringLiteral("remove: ID=\"") + field(messages[0], QStringLiteral("ID")) + QLatin1Char('"'));
+}
+
+TEST_F(LinuxWorkspaceLaunchTest, RunsTerminalProgramsInTheSystemsTerminal) {
+    // The system's chosen terminal: here a script that records how it was asked to run the program.
+    const QString bin = entries.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString record = entries.path() + QStringLiteral("/terminal");
+    EntriesFolder::writeScript(bin + QStringLiteral("/x-terminal-emulator"),
+                               "#!/bin/sh\nexec \"" + recorder.toUtf8() + "\" \"" + record.toUtf8() + "\" \"$@\"\n");
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + savedPath);
+    const QString work = entries.path() + QStringLiteral("/work");
+    QDir().mkpath(work);
+    const QString location =
+        entries.writeEntry(QStringLiteral("console"), "Terminal=true\nStartupNotify=true\nPath=" + work.toUtf8() +
+                                                          "\nExec=/bin/echo \"a b; c\" %k\n");
+
+    const QStringList recorded = launchAndRecord(location, record);
+    qputenv("PATH", savedPath);
+    ASSERT_FALSE(recorded.isEmpty());
+    EXPECT_TRUE(recorded.value(0).startsWith(QStringLiteral("id=tilebloom-"))) << qPrintable(recorded.value(0));
+    EXPECT_EQ(recorded.mid(1),
+              (QStringList{QStringLiteral("display=") + server->display(), QStringLiteral("pwd=") + work,
+                           QStringLiteral("arg=-e"), QStringLiteral("arg=/bin/echo"), QStringLiteral("arg=a b; c"),
+                           QStringLiteral("arg=") + location}));
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(field(messages.front(), QStringLiteral("ID")), recorded.value(0).section(QLatin1Char('='), 1));
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ protected:
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        // Its themes are in the system's data folders, whatever other tests point them at.
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
         manager.setProcessEnvironment(environment);
         manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -203,7 +205,7 @@ protected:
         // probe that stays untouched for a while is replaced by a new one.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool ready = false;
-        while (!ready && std::chrono::steady_clock::now() < deadline) {
+        while (!ready && manager.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
             const unsigned long probe = makeWindow();
             XMapWindow(display, probe);
             const auto probeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

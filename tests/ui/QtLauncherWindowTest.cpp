@@ -1,9 +1,11 @@
 #include "UiTestWorld.h"
 
+#include "launcher/LauncherAnimations.h"
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/PageIndicatorGeometry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -45,14 +47,14 @@ TEST(QtLauncherWindowGrid, DrawsEveryCellsIconAtItsFrame) {
     EXPECT_EQ(world.window->paintedIcons(), std::make_pair(12, 12));
     for (int i = 0; i < 12; ++i) {
         const QPoint centre = world.iconCentre(i);
-        EXPECT_TRUE(sameColour(shot.pixelColor(centre), colourOf(i)))
+        EXPECT_TRUE(sameColour(colourAt(shot, centre), colourOf(i)))
             << "cell " << i << " at " << centre.x() << "," << centre.y() << " shows "
-            << shot.pixelColor(centre).name().toStdString();
+            << colourAt(shot, centre).name().toStdString();
     }
     // Between two icons of a row there is no icon colour: the cells are where the geometry says.
     const QPoint between((world.iconCentre(0).x() + world.iconCentre(1).x()) / 2, world.iconCentre(0).y());
     for (int i = 0; i < 12; ++i) {
-        EXPECT_FALSE(sameColour(shot.pixelColor(between), colourOf(i), 30));
+        EXPECT_FALSE(sameColour(colourAt(shot, between), colourOf(i), 30));
     }
 }
 
@@ -66,11 +68,12 @@ TEST(QtLauncherWindowGrid, LateIconNeverLandsOnACellThatNowShowsAnotherItem) {
     world.scheduler.advance(LauncherViewController::kSearchDebounce);
     ASSERT_EQ(ids(world.launcher().filteredItems()), QStringList{QStringLiteral("app7")});
     ASSERT_TRUE(world.waitForIcons());
-    Q_EMIT world.icons.iconReady(IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
+    Q_EMIT world.icons.iconReady(
+        IconStore::key(world.workspace.iconFiles[QStringLiteral("/apps/app0")], world.iconPixels()));
     QCoreApplication::processEvents();
     const QImage shot = world.grab();
-    EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(7)));
-    EXPECT_FALSE(sameColour(shot.pixelColor(world.iconCentre(0)), colourOf(0), 30));
+    EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(7)));
+    EXPECT_FALSE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(0), 30));
     EXPECT_EQ(world.window->paintedIcons(), std::make_pair(1, 1));
 }
 
@@ -95,6 +98,27 @@ TEST(QtLauncherWindowInput, TypingInTheFieldSearchesAndKeysReachTheLauncher) {
     sendKey(keyTarget(world.widget()), Qt::Key_Return);
     world.scheduler.advance(seconds(1));
     EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app11")});
+}
+
+TEST(QtLauncherWindowInput, TypingWhileTheGridHasTheKeyboardLandsInTheField) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    auto* field = world.widget().findChild<QLineEdit*>();
+    // A press on the grid's empty part gives the grid the keyboard.
+    const Rect grid = world.launcher().shownGridFrame();
+    const QPointF empty(grid.maxX() - 5, grid.maxY() - 5);
+    click(world.widget(), empty);
+    world.scheduler.runReady();
+    ASSERT_EQ(world.session->state().responder(), Responder::grid);
+    ASSERT_NE(world.widget().focusWidget(), field);
+
+    sendKey(keyTarget(world.widget()), Qt::Key_4, QStringLiteral("4"));
+    EXPECT_EQ(field->text(), QStringLiteral("4"));
+    EXPECT_EQ(world.widget().focusWidget(), field);
+    sendKey(keyTarget(world.widget()), Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(field->text(), QStringLiteral("41")) << "the second key edits the field, once";
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    EXPECT_EQ(world.session->state().searchText(), QStringLiteral("41"));
 }
 
 TEST(QtLauncherWindowInput, EscapeClearsTheSearchThenHidesTheWindow) {
@@ -145,7 +169,7 @@ TEST(QtLauncherWindowPaging, PageDotClickTurnsThePageAndTheTransitionCompletes) 
     EXPECT_TRUE(world.waitUntilSettled());
     ASSERT_TRUE(world.waitForIcons());
     // The second page's first cell is app35.
-    EXPECT_TRUE(sameColour(world.grab().pixelColor(world.iconCentre(0)), colourOf(35)));
+    EXPECT_TRUE(sameColour(colourAt(world.grab(), world.iconCentre(0)), colourOf(35)));
 }
 
 struct WheelCase {
@@ -176,7 +200,8 @@ TEST_P(QtLauncherWindowWheel, TurnsPagesTheWayTheWheelRolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, QtLauncherWindowWheel,
-                         testing::Values(WheelCase{"down_next", {0, -120}, 0, 1}, WheelCase{"up_previous", {0, 120}, 1, 0},
+                         testing::Values(WheelCase{"down_next", {0, -120}, 0, 1},
+                                         WheelCase{"up_previous", {0, 120}, 1, 0},
                                          WheelCase{"up_on_first_stays", {0, 120}, 0, 0}),
                          [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
 
@@ -187,10 +212,16 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     ASSERT_EQ(world.session->rootSize(), (Size{1920, 1080}));
     ASSERT_TRUE(world.waitForIcons());
     world.window->setFrameTimeRecording(true);
+    std::vector<double> starts;  // the launcher's page change with the window's new page picture
     for (const int page : {1, 2, 1, 0}) {
+        QElapsedTimer start;
+        start.start();
         ASSERT_TRUE(world.launcher().goToPage(page));
+        starts.push_back(static_cast<double>(start.nsecsElapsed()) / 1e6);
         ASSERT_TRUE(world.waitUntilSettled());
     }
+    std::printf("page change until the transition runs: %.2f %.2f %.2f %.2f ms\n", starts[0], starts[1], starts[2],
+                starts[3]);
     std::vector<double> frames = world.window->recordedFrameTimes();
     ASSERT_GE(frames.size(), 10u);
     std::sort(frames.begin(), frames.end());
@@ -201,6 +232,16 @@ TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     // A frame draws cached pictures; re-laying out or re-rendering icons each frame costs many
     // times this.
     EXPECT_LT(median, 8.0);
+
+    // The zoom repaints the whole window each frame: the wallpaper and the scaled content picture.
+    world.window->setFrameTimeRecording(true);
+    world.window->runShowAnimation(WindowAnimations::kZoomIn);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    frames = world.window->recordedFrameTimes();
+    ASSERT_GE(frames.size(), 3u);
+    std::sort(frames.begin(), frames.end());
+    std::printf("zoom frames at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n", frames.size(),
+                frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back());
 }
 
 }  // namespace
@@ -210,7 +251,8 @@ namespace tb::test {
 namespace {
 
 void press(QWidget& widget, QPointF at, double seconds) {
-    QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     event.setTimestamp(static_cast<quint64>(seconds * 1000));
     QCoreApplication::sendEvent(&widget, &event);
 }
@@ -220,7 +262,8 @@ void moveTo(QWidget& widget, QPointF at, double seconds) {
     QCoreApplication::sendEvent(&widget, &event);
 }
 void release(QWidget& widget, QPointF at, double seconds) {
-    QMouseEvent event(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
     event.setTimestamp(static_cast<quint64>(seconds * 1000));
     QCoreApplication::sendEvent(&widget, &event);
 }
@@ -275,8 +318,57 @@ TEST(QtLauncherWindowPointer, DraggedItemLandsWhereItIsDroppedAndTheCellsFollow)
     const QImage shot = world.grab();
     for (int i = 0; i < 12; ++i) {
         const int app = shown[i].mid(3).toInt();
-        EXPECT_TRUE(sameColour(shot.pixelColor(world.iconCentre(i)), colourOf(app))) << "cell " << i;
+        EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(i)), colourOf(app))) << "cell " << i;
     }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// The view is told things in orders the launcher does not use today (indexes past the end,
+// steps without their start, calls while hidden); it must neither crash nor draw a cell that
+// is not there.
+TEST(QtLauncherWindowRobustness, OddCallOrdersNeitherCrashNorInventCells) {
+    UiWorld world(6);
+    QtLauncherWindow& view = *world.window;
+    using Step = FolderPanelView::Step;
+    using Phase = ItemDragView::BubblePhase;
+    // Hidden: a page transition is shown at once, as its contract allows.
+    EXPECT_FALSE(view.runPageTransition(1, +1, 0, seconds(0.4)));
+    ASSERT_TRUE(world.show());
+    const std::vector<std::function<void()>> calls = {
+        [&] { view.moveGridItem(-1, 99, LauncherAnimations::kItemMove); },
+        [&] { view.moveGridItem(0, 5, std::nullopt); },
+        [&] { view.insertGridItem(42, LauncherAnimations::kItemMove); },
+        [&] { view.showHiddenCell(100); },
+        [&] { view.showSelection(1000); },
+        [&] { view.showCreationBubble(77, Phase::cancel, seconds(0.1)); },
+        [&] { view.showCreationBubble(2, Phase::grow, seconds(0.5)); },
+        [&] { view.showFolderPanelStep(Step::gridIn, std::nullopt); },
+        [&] { view.showFolderPanelStep(Step::dismiss, Rect::make(10, 10, 60, 60)); },
+        [&] { view.showFolderPanelStep(Step::hidden, std::nullopt); },
+        [&] { view.showFolder(std::nullopt); },
+        [&] { view.showDragImage(app(QStringLiteral("app3"))); },
+        [&] { view.showDragImage(std::nullopt); },
+        [&] { view.springBackMovedView(LauncherAnimations::springBack(120)); },
+        [&] { view.setMovedViewOffset(-3000); },
+        [&] { view.showEditMode(true); },
+        [&] { view.showEditMode(false); },
+        [&] { view.showPageControl(0, 5); },
+        [&] { view.reloadGrid({}); },
+        [&] { view.reloadGrid(world.launcher().filteredItems()); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        calls[i]();
+        world.grab();
+        const auto [painted, shown] = view.paintedIcons();
+        EXPECT_LE(painted, shown) << "after call " << i;
+        EXPECT_LE(shown, 6) << "after call " << i;
+    }
+    EXPECT_TRUE(world.waitUntil([&] { return !view.isAnimating(); }));
 }
 
 }  // namespace

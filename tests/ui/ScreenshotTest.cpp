@@ -4,14 +4,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -83,13 +84,13 @@ protected:
 };
 
 TEST_F(Screenshots, MainStates) {
-    const QStringList names = {
-        "Quillpad",   "Ferrymail",  "Lanternview", "Mossbook",   "Tidecalc",   "Emberchat",  "Kestrel Notes",
-        "Orbitmap",   "Pebblecam",  "Saltwave",    "Driftwood",  "Glimmer",    "Harbourline", "Inkstone",
-        "Juniper",    "Kiteplan",   "Loomtext",    "Marigold",   "Nimbus Sync", "Oakterm",    "Pinecone",
-        "Quarry",     "Reedsound",  "Sparrow",     "Thistle",    "Umbra Paint", "Vellum",     "Willowdesk",
-        "Yarrow",     "Zephyr",     "Amberclock",  "Bramble",    "Cinderfox",  "Dewpoint",   "Elmstreet",
-        "Fernweather", "Gullwing",  "Hollowtone",  "Ivy Reader", "Jetsam"};
+    const QStringList names = {"Quillpad",      "Ferrymail",   "Lanternview", "Mossbook",   "Tidecalc",  "Emberchat",
+                               "Kestrel Notes", "Orbitmap",    "Pebblecam",   "Saltwave",   "Driftwood", "Glimmer",
+                               "Harbourline",   "Inkstone",    "Juniper",     "Kiteplan",   "Loomtext",  "Marigold",
+                               "Nimbus Sync",   "Oakterm",     "Pinecone",    "Quarry",     "Reedsound", "Sparrow",
+                               "Thistle",       "Umbra Paint", "Vellum",      "Willowdesk", "Yarrow",    "Zephyr",
+                               "Amberclock",    "Bramble",     "Cinderfox",   "Dewpoint",   "Elmstreet", "Fernweather",
+                               "Gullwing",      "Hollowtone",  "Ivy Reader",  "Jetsam"};
     RudidiveItem::List firstPage;
     std::map<QString, int> indexOf;
     for (int i = 0; i < names.size(); ++i) {
@@ -108,14 +109,19 @@ TEST_F(Screenshots, MainStates) {
     }
     const QImage picture = desktopPicture();
     QtLauncherWindow::Hooks hooks;
-    hooks.wallpaper = [picture](const QRect&, std::function<void(const QImage&, bool)> deliver) { deliver(picture, false); };
-    UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks, [&](const QString& id) {
-        return appIcon(names[indexOf[id]], indexOf[id]);
-    });
+    hooks.wallpaper = [picture](const QRect&, std::function<void(const QImage&, bool)> deliver) {
+        deliver(picture, false);
+    };
+    UiWorld world({page("p0", firstPage), page("p1", secondPage)}, hooks,
+                  [&](const QString& id) { return appIcon(names[indexOf[id]], indexOf[id]); });
+    world.widget().setGeometry(0, 0, 1440, 900);
     ASSERT_TRUE(world.show());
     world.widget().setGeometry(0, 0, 1440, 900);
+    save(world.grab(), "first-frame.png");  // icons still loading
     ASSERT_TRUE(world.waitForIcons());
-    ASSERT_TRUE(waitUntil([] { return false; }, 300) || true);  // lets the wallpaper's blur arrive
+    // The wallpaper is blurred on a worker thread and handed back through the event loop.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     world.launcher().selectItem(9);
     save(world.grab(), "grid.png");
 
@@ -144,6 +150,9 @@ TEST_F(Screenshots, MainStates) {
     ASSERT_TRUE(world.waitUntilSettled());
 
     world.launcher().openFolder(world.launcher().filteredItems()[5]);
+    clock.restart();
+    ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 110; }));
+    save(world.grab(), "folder-opening.png");
     world.scheduler.advance(seconds(1));
     ASSERT_TRUE(world.waitForIcons());
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
@@ -151,31 +160,94 @@ TEST_F(Screenshots, MainStates) {
     world.launcher().closeFolder();
     world.scheduler.advance(seconds(1));
 
+    // An item carried across the grid, resting in a gap so the others make room.
+    {
+        QWidget& w = world.widget();
+        const QPointF from = world.iconCentre(2);
+        const QPointF to((world.iconCentre(8).x() + world.iconCentre(9).x()) / 2.0, world.iconCentre(8).y() + 12);
+        const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons, double t) {
+            QMouseEvent event(type, at, w.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            event.setTimestamp(static_cast<quint64>(t * 1000));
+            QCoreApplication::sendEvent(&w, &event);
+        };
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, 20);
+        for (int step = 1; step <= 8; ++step) {
+            mouse(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::LeftButton, 20 + step * 0.02);
+            world.scheduler.advance(seconds(0.02));
+        }
+        world.scheduler.advance(seconds(0.3));
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+        save(world.grab(), "drag.png");
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton, 21);
+        world.scheduler.advance(seconds(1));
+    }
+
     world.launcher().startWiggle();
     clock.restart();
     ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 150; }));
     save(world.grab(), "editmode.png");
     world.launcher().stopWiggle();
 
-    const QRectF button(world.launcher().rootLayout().menuContainer.minX(), world.launcher().rootLayout().menuContainer.minY(), 36, 36);
+    const QRectF button(world.launcher().rootLayout().menuContainer.minX(),
+                        world.launcher().rootLayout().menuContainer.minY(), 36, 36);
     QMouseEvent press(QEvent::MouseButtonPress, button.center(), world.widget().mapToGlobal(button.center()),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&world.widget(), &press);
     auto* menu = world.widget().findChild<QMenu*>();
     ASSERT_TRUE(menu && world.waitUntil([&] { return menu->isVisible(); }));
-    QImage withMenu = world.grab();
-    {
+    QImage withMenu;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A real display: the screen as the X server has it, menu window included.
+        QCoreApplication::processEvents();
+        withMenu = world.widget().screen()->grabWindow(0).toImage();
+    } else {
+        withMenu = world.grab();
         QPainter painter(&withMenu);
         painter.drawPixmap(menu->geometry().topLeft() - world.widget().geometry().topLeft(), menu->grab());
     }
     save(withMenu, "menu.png");
     menu->close();
 
-    // The zoom-out halfway.
-    world.session->hideLauncherAnimated();
+    // An icon held down, then released: the application opens and the launcher zooms out.
+    {
+        QWidget& w = world.widget();
+        const QPointF at = world.iconCentre(3);
+        QMouseEvent down(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &down);
+        save(world.grab(), "pressed.png");
+        QMouseEvent up(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &up);
+        world.scheduler.runReady();
+    }
     clock.restart();
     ASSERT_TRUE(world.waitUntil([&] { return clock.elapsed() > 90; }));
     save(world.grab(), "zoom-out.png");
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// Keys typed from outside the program (xdotool under a virtual X server) land in the search
+// field of the freshly shown launcher without a click. Runs only when TILEBLOOM_UI_TYPED names
+// the text to wait for.
+TEST(RealDisplay, TypedKeysReachTheSearchFieldWithoutAClick) {
+    const QString expected = qEnvironmentVariable("TILEBLOOM_UI_TYPED");
+    if (expected.isEmpty()) {
+        GTEST_SKIP() << "set TILEBLOOM_UI_TYPED and type that text into the display";
+    }
+    UiWorld world(20);
+    ASSERT_TRUE(world.show());
+    std::printf("launcher shown\n");
+    std::fflush(stdout);
+    EXPECT_TRUE(world.waitUntil([&] {
+        world.scheduler.advance(LauncherViewController::kSearchDebounce);
+        return world.session->state().searchText() == expected;
+    }));
 }
 
 }  // namespace

@@ -67,7 +67,15 @@ public:
 };
 
 // A distinct, saturated colour for application number `index`.
-inline QColor colourOf(int index) { return QColor::fromHsv((index * 47) % 360, 230, 230); }
+inline QColor colourOf(int index) {
+    return QColor::fromHsv((index * 47) % 360, 230, 230);
+}
+
+// The colour at a point of the window (points), whatever the picture's pixel ratio.
+inline QColor colourAt(const QImage& shot, QPoint point) {
+    const double ratio = shot.devicePixelRatio();
+    return shot.pixelColor(static_cast<int>(point.x() * ratio), static_cast<int>(point.y() * ratio));
+}
 
 inline bool sameColour(QColor a, QColor b, int tolerance = 10) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -102,7 +110,8 @@ struct UiWorld {
         });
     }
     // These root pages; every application's icon is what `iconFor` draws for its identifier.
-    UiWorld(RudidiveItem::List roots, QtLauncherWindow::Hooks hooks, const std::function<QImage(const QString&)>& iconFor) {
+    UiWorld(RudidiveItem::List roots, QtLauncherWindow::Hooks hooks,
+            const std::function<QImage(const QString&)>& iconFor) {
         build(std::move(roots), std::move(hooks), iconFor);
     }
 
@@ -124,8 +133,8 @@ struct UiWorld {
         }
         store.roots = std::move(roots);
         window = std::make_unique<QtLauncherWindow>(icons, workspace, std::move(hooks));
-        LauncherSession::Environment environment{scheduler, *settings, workspace, swipes, *window, *window,
-                                                 [](const QString&) {}, {}};
+        LauncherSession::Environment environment{
+            scheduler, *settings, workspace, swipes, *window, *window, [](const QString&) {}, {}};
         session = std::make_unique<LauncherSession>(std::move(environment), store);
         window->attach(*session);
     }
@@ -166,9 +175,10 @@ struct UiWorld {
     }
     // The pixel size the shown grid asks icons for.
     int iconPixels() {
-        const Rect cell = FlowLayoutGeometry(launcher().flowLayout(), launcher().shownGridFrame().size.width).frameOfItem(0);
-        return static_cast<int>(std::lround(std::min(cell.size.width, cell.size.height - grid::kTitleBand) *
-                                            widget().devicePixelRatioF()));
+        const Rect cell =
+            FlowLayoutGeometry(launcher().flowLayout(), launcher().shownGridFrame().size.width).frameOfItem(0);
+        return static_cast<int>(
+            std::lround(std::min(cell.size.width, cell.size.height - grid::kTitleBand) * widget().devicePixelRatioF()));
     }
 
     // The centre of item `index`'s icon in window coordinates.
@@ -176,7 +186,8 @@ struct UiWorld {
         const Rect grid = launcher().shownGridFrame();
         const Rect cell = FlowLayoutGeometry(launcher().flowLayout(), grid.size.width).frameOfItem(index);
         const double side = std::min(cell.size.width, cell.size.height - grid::kTitleBand);
-        return QPoint(static_cast<int>(grid.minX() + cell.midX()), static_cast<int>(grid.minY() + cell.minY() + 8 + side / 2));
+        return QPoint(static_cast<int>(grid.minX() + cell.midX()),
+                      static_cast<int>(grid.minY() + cell.minY() + 8 + side / 2));
     }
 };
 

@@ -53,6 +53,9 @@ Result<DesktopEntry> readEntry(const QString& location) {
     return entry;
 }
 
+// The first bytes of every program binary.
+constexpr char kElfMagic[] = {'\x7f', 'E', 'L', 'F'};
+
 bool isInstalled(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
@@ -75,8 +78,7 @@ std::optional<QString> whyProgramCannotRun(const QString& program) {
         return QStringLiteral("its program %1 cannot be read: %2").arg(path, file.errorString());
     }
     const QByteArray head = file.read(256);
-    if (head.startsWith("\x7f"
-                        "ELF")) {
+    if (head.startsWith(QByteArrayView(kElfMagic, sizeof kElfMagic))) {
         return std::nullopt;
     }
     if (!head.startsWith("#!")) {
@@ -182,16 +184,15 @@ std::optional<QString> LinuxWorkspace::applicationCategory(const QString& locati
 std::optional<QString> LinuxWorkspace::applicationIcon(const QString& location) {
     // The grid asks for every item on every redisplay: read each entry once, and again only when
     // it changes (an update may bring a new icon).
-    const QFileInfo info(location);
-    const QString key = location + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (const auto known = icons_.constFind(key); known != icons_.constEnd()) {
-        return *known;
+    const qint64 modified = QFileInfo(location).lastModified().toMSecsSinceEpoch();
+    if (const auto known = icons_.constFind(location); known != icons_.constEnd() && known->modified == modified) {
+        return known->icon;
     }
     std::optional<QString> icon;
     if (const auto entry = readEntry(location); entry && !entry.value().icon.isEmpty()) {
         icon = entry.value().icon;
     }
-    icons_.insert(key, icon);
+    icons_.insert(location, {modified, icon});
     return icon;
 }
 
@@ -204,6 +205,42 @@ GAppLaunchContext* LinuxWorkspace::launchContext() {
         launchContext_.reset(startup_notification::makeLaunchContext(connection_));
     }
     return launchContext_.get();
+}
+
+std::optional<QString> LinuxWorkspace::launchInTerminal(GDesktopAppInfo* info, const QString& terminal,
+                                                        const QStringList& arguments, const QString& workingDirectory) {
+    // The same environment and startup id as a start through GIO, and the same exec: an argument
+    // vector, no shell.
+    GAppLaunchContext* context = launchContext();
+    gchar** environment = g_app_launch_context_get_environment(context);
+    gchar* startupId = g_app_launch_context_get_startup_notify_id(context, G_APP_INFO(info), nullptr);
+    if (startupId != nullptr) {
+        environment = g_environ_setenv(environment, "DESKTOP_STARTUP_ID", startupId, TRUE);
+    }
+    std::vector<QByteArray> words{QFile::encodeName(terminal), QByteArrayLiteral("-e")};
+    for (const QString& argument : arguments) {
+        words.push_back(QFile::encodeName(argument));
+    }
+    std::vector<gchar*> argv;
+    for (QByteArray& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(workingDirectory);
+    GError* error = nullptr;
+    const gboolean spawned = g_spawn_async(workingDirectory.isEmpty() ? nullptr : folder.constData(), argv.data(),
+                                           environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+    std::optional<QString> failure;
+    if (spawned == FALSE) {
+        failure = oneLine(error);
+        g_clear_error(&error);
+        if (startupId != nullptr) {
+            g_app_launch_context_launch_failed(context, startupId);
+        }
+    }
+    g_free(startupId);
+    g_strfreev(environment);
+    return failure;
 }
 
 void LinuxWorkspace::openApplication(const QString& location, std::function<void(std::optional<Error>)> completion) {
@@ -238,6 +275,16 @@ void LinuxWorkspace::openApplication(const QString& location, std::function<void
             completion(Error{QStringLiteral("%1: %2").arg(location, *problem)});
             return;
         }
+        // GIO picks a terminal from a list of its own and passes over the system's chosen one,
+        // so a terminal program would not start where only that one is installed.
+        const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+        if (arguments && !terminal.isEmpty() && g_desktop_app_info_get_boolean(info, "Terminal") != FALSE) {
+            auto failure = launchInTerminal(info, terminal, arguments.value(), entry.value().workingDirectory);
+            g_object_unref(info);
+            completion(failure ? std::optional<Error>(Error{QStringLiteral("%1: %2").arg(location, *failure)})
+                               : std::nullopt);
+            return;
+        }
     }
     // GIO expands the field codes into an argument vector and starts it without a shell; the
     // context gives the start a startup id and announces it.
@@ -254,28 +301,37 @@ void LinuxWorkspace::openApplication(const QString& location, std::function<void
 }
 
 void LinuxWorkspace::revealInFileViewer(const QString& location) {
+    // Holds its own reference to the launch context: the answer may come after we are gone.
+    GAppLaunchContext* context = launchContext();
+    g_object_ref(context);
+    const QByteArray folder = QUrl::fromLocalFile(QFileInfo(location).absolutePath()).toEncoded();
+    const auto openFolder = [context, folder](bool shown) {
+        if (!shown) {
+            // No file manager service: open the containing folder with its default application.
+            GError* error = nullptr;
+            if (g_app_info_launch_default_for_uri(folder.constData(), context, &error) == FALSE) {
+                qWarning("Cannot show the folder %s: %s", folder.constData(), qPrintable(oneLine(error)));
+                g_clear_error(&error);
+            }
+        }
+        g_object_unref(context);
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolder(false);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(location).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze the launcher.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000));
-    GAppLaunchContext* context = launchContext();
-    g_object_ref(context);
-    const QByteArray folder = QUrl::fromLocalFile(QFileInfo(location).absolutePath()).toEncoded();
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, watcher, [context, folder](QDBusPendingCallWatcher* call) {
-            if (call->isError()) {
-                // No file manager service: open the containing folder with its default handler.
-                GError* error = nullptr;
-                if (g_app_info_launch_default_for_uri(folder.constData(), context, &error) == FALSE) {
-                    qWarning("Cannot show the folder %s: %s", folder.constData(), qPrintable(oneLine(error)));
-                    g_clear_error(&error);
-                }
-            }
-            g_object_unref(context);
-            call->deleteLater();
-        });
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openFolder](QDBusPendingCallWatcher* answer) {
+                         openFolder(!answer->isError());
+                         answer->deleteLater();
+                     });
 }
 
 std::vector<LinuxWorkspace::ClientWindow> LinuxWorkspace::clientWindows() const {

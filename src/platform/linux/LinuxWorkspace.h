@@ -10,6 +10,7 @@
 #include <vector>
 
 typedef struct _GAppLaunchContext GAppLaunchContext;
+typedef struct _GDesktopAppInfo GDesktopAppInfo;
 
 namespace tb {
 
@@ -18,7 +19,8 @@ class X11Connection;
 // The desktop's application services on Linux.
 //   - applications are desktop entries: located by desktop file id (the bundle identifier),
 //     categorised by their Categories, showing their Icon, and started by GIO (field codes,
-//     Path, Terminal, D-Bus activation; never through a shell) with startup notification; a
+//     Path, Terminal, D-Bus activation; never through a shell) with startup notification, a
+//     terminal program in the system's chosen terminal (x-terminal-emulator) when there is one; a
 //     bookmark resolves only to a desktop entry inside the application folders (a layout may be
 //     imported from anywhere);
 //   - revealing asks the file manager over D-Bus (org.freedesktop.FileManager1.ShowItems) and
@@ -55,6 +57,10 @@ private:
     [[nodiscard]] QString bundleIdentifierForWindowClass(const QStringList& windowClass);
     [[nodiscard]] RunningApplication applicationOf(const ClientWindow& window, unsigned long active);
     [[nodiscard]] GAppLaunchContext* launchContext();
+    // Starts `arguments` in the system's terminal; the reason when that fails.
+    [[nodiscard]] std::optional<QString> launchInTerminal(GDesktopAppInfo* info, const QString& terminal,
+                                                          const QStringList& arguments,
+                                                          const QString& workingDirectory);
 
     struct LaunchContextRelease {
         void operator()(GAppLaunchContext* context) const;
@@ -65,7 +71,11 @@ private:
     std::optional<std::vector<DiscoveredApp>> scanned_;  // scanned once, on first need
     Subscription propertyChanges_;
     std::unique_ptr<GAppLaunchContext, LaunchContextRelease> launchContext_;  // made on first launch
-    QHash<QString, std::optional<QString>> icons_;                            // by location
+    struct CachedIcon {
+        qint64 modified = 0;  // the entry's modification time when it was read
+        std::optional<QString> icon;
+    };
+    QHash<QString, CachedIcon> icons_;  // by location
 };
 
 }  // namespace tb

@@ -25,6 +25,9 @@ constexpr int kChunkSize = 20;
 QByteArray quote(const QString& value) {
     QByteArray quoted = "\"";
     for (const char c : value.toUtf8()) {
+        if (c == '\0') {
+            continue;  // would end the message early
+        }
         if (c == '"' || c == '\\') {
             quoted += '\\';
         }
