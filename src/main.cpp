@@ -17,6 +17,7 @@
 #include "launcher/GridMetrics.h"
 #include "launcher/ItemActions.h"
 #include "launcher/ItemIcon.h"
+#include "launcher/LauncherLayoutStore.h"
 #include "launcher/LauncherRootLayout.h"
 #include "launcher/LauncherStateText.h"
 #include "launcher/PageSwipeSource.h"
@@ -49,6 +50,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <QWidget>
@@ -185,6 +187,18 @@ void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, 
     }
     const tb::ItemActions actions(workspace, mainQueue, [](const QString&) {}, [] {});
     icons.warm(tb::iconSourcesOfPage(firstPage, actions, workspace), pixelSize, tb::IconStore::Priority::visible);
+}
+
+// The bundle identifiers of every application in the layout, folders included.
+QSet<QString> applicationIds(const tb::RudidiveItem::List& tree) {
+    QSet<QString> ids;
+    for (const tb::RudidiveItem& item : tree) {
+        if (item.content().isApp()) {
+            ids.insert(item.content().appInfo().bundleID);
+        }
+        ids.unite(applicationIds(item.children()));
+    }
+    return ids;
 }
 
 // --- talking to the running instance -------------------------------------------------------------
@@ -377,6 +391,17 @@ int main(int argc, char** argv) {
         itemManager, notifications);
     session.loadView();
     window.attach(session);
+    // An application installed while the launcher runs comes with icons the theme index has not
+    // seen yet; read the icon folders again when the layout gains one.
+    QSet<QString> knownApplications = applicationIds(itemManager->rootPages());
+    const tb::Subscription installedApplications =
+        session.store().rootPagesChanged.connect([&knownApplications, &icons, itemManager] {
+            QSet<QString> current = applicationIds(itemManager->rootPages());
+            if (!QSet<QString>(current).subtract(knownApplications).isEmpty()) {
+                icons.reloadThemes();
+            }
+            knownApplications = std::move(current);
+        });
 
     // Triggers: global shortcuts, the pinch, hot corners.
     const auto launcherCommands = [&session]() -> tb::LauncherCommands* { return &session; };
