@@ -32,13 +32,13 @@
 #include "platform/linux/DesktopSettings.h"
 #include "platform/linux/LinuxInputPlatform.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/LogindSleepWakeNotifier.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ShortcutRegistry.h"
 #include "platform/linux/X11WindowControl.h"
 #include "platform/linux/XInputPermission.h"
 #include "platform/linux/XInputPointerTap.h"
 #include "platform/linux/XRandrDisplayList.h"
-#include "platform/linux/LogindSleepWakeNotifier.h"
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
@@ -75,7 +75,9 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
-void printError(const QString& line) { std::fprintf(stderr, "%s\n", qUtf8Printable(line)); }
+void printError(const QString& line) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
 
 // --- leaving in an emergency -------------------------------------------------------------------
 
@@ -143,9 +145,10 @@ public:
 
 // share/doc/tilebloom beside an installed program, else the copy in the build's resources.
 QString userGuidePath() {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/doc/tilebloom/index.html"));
-    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : tb::resourcePath(QStringLiteral("doc/index.html"));
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../share/doc/tilebloom/index.html"));
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed)
+                                        : tb::resourcePath(QStringLiteral("doc/index.html"));
 }
 
 QIcon applicationIcon() {
@@ -175,8 +178,7 @@ void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, 
     // main grid of a full-screen window on this screen.
     const tb::grid::GridSize grid = tb::grid::configuredGrid(settings.columns.get(), settings.rows.get());
     const tb::Size screenSize{double(screen->size().width()), double(screen->size().height())};
-    const tb::Size gridSize =
-        tb::LauncherRootLayout::forSize(screenSize, static_cast<int>(pages.size())).mainGrid.size;
+    const tb::Size gridSize = tb::LauncherRootLayout::forSize(screenSize, static_cast<int>(pages.size())).mainGrid.size;
     const tb::Size item = tb::grid::applyGridLayout(tb::grid::GridKind::main, gridSize, grid).itemSize;
     const double side = std::max(0.0, std::min(item.width, item.height - tb::grid::kTitleBand));
     const int pixelSize = std::max(1, static_cast<int>(std::lround(side * screen->devicePixelRatio())));
@@ -185,7 +187,8 @@ void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, 
     if (firstPage.size() > perPage) {
         firstPage.erase(firstPage.begin() + static_cast<std::ptrdiff_t>(perPage), firstPage.end());
     }
-    const tb::ItemActions actions(workspace, mainQueue, [](const QString&) {}, [] {});
+    const tb::ItemActions actions(
+        workspace, mainQueue, [](const QString&) {}, [] {});
     icons.warm(tb::iconSourcesOfPage(firstPage, actions, workspace), pixelSize, tb::IconStore::Priority::visible);
 }
 
@@ -297,9 +300,8 @@ int main(int argc, char** argv) {
     // Become the instance. The requests it serves are answered by `serve`, set once the launcher
     // exists; the event loop that delivers them starts only after that.
     std::function<std::optional<QStringList>(const QString&)> serve;
-    tb::InstanceChannel channel([&serve](const QString& line) {
-        return serve ? serve(line) : std::optional<QStringList>(QStringList{});
-    });
+    tb::InstanceChannel channel(
+        [&serve](const QString& line) { return serve ? serve(line) : std::optional<QStringList>(QStringList{}); });
     if (socketPath) {
         const auto claim = channel.claim(socketPath.value());
         if (!claim) {
@@ -372,8 +374,7 @@ int main(int argc, char** argv) {
             tb::x11window::activate(x11, windowId);
         }
     };
-    windowHooks.wallpaper = [&wallpapers](const QRect& screen,
-                                          std::function<void(const QImage&, bool)> deliver) {
+    windowHooks.wallpaper = [&wallpapers](const QRect& screen, std::function<void(const QImage&, bool)> deliver) {
         wallpapers.provide(screen, [deliver = std::move(deliver)](const QImage& blurred) { deliver(blurred, true); });
     };
     tb::QtLauncherWindow window(icons, workspace, windowHooks);
@@ -414,8 +415,8 @@ int main(int argc, char** argv) {
         gestureEnvironment.accessibility = &inputPlatform->permission();
         gestureEnvironment.sleepWake = &inputPlatform->sleepWake();
         settings.registerShortcutHandlers(inputPlatform->shortcuts(), scheduler.main(), launcherCommands);
-        hotCorners = tb::HotCornerDetector::create({&scheduler, &inputPlatform->displays(), &inputPlatform->pointerTap(),
-                                                    &inputPlatform->permission()});
+        hotCorners = tb::HotCornerDetector::create(
+            {&scheduler, &inputPlatform->displays(), &inputPlatform->pointerTap(), &inputPlatform->permission()});
         triggers.wireHotCorners(hotCorners, settings);
         inputPlatform->attachToEventLoop();
     }

@@ -15,9 +15,8 @@ struct ActionName {
 
 // The actions a running instance can be asked for, by their request names.
 constexpr std::array kRequests{
-    ActionName{Action::toggle, "toggle"},     ActionName{Action::show, "show"},
-    ActionName{Action::hide, "hide"},         ActionName{Action::settings, "settings"},
-    ActionName{Action::quit, "quit"},         ActionName{Action::state, "state"},
+    ActionName{Action::toggle, "toggle"},     ActionName{Action::show, "show"}, ActionName{Action::hide, "hide"},
+    ActionName{Action::settings, "settings"}, ActionName{Action::quit, "quit"}, ActionName{Action::state, "state"},
 };
 
 std::optional<Action> requestAction(const QString& name) {
@@ -67,8 +66,8 @@ Result<CommandLine> parseCommandLine(const QStringList& arguments) {
             help = true;
         } else if (argument == QLatin1String("--version")) {
             version = true;
-        } else if (const auto action = argument.startsWith(QLatin1String("--")) ? requestAction(argument.mid(2))
-                                                                                 : std::nullopt) {
+        } else if (const auto action =
+                       argument.startsWith(QLatin1String("--")) ? requestAction(argument.mid(2)) : std::nullopt) {
             // One instance can be asked for one thing; a repeated option asks the same thing.
             if (requested && *requested != *action) {
                 return usageError(QStringLiteral("--%1 and --%2 cannot be used together")
@@ -113,7 +112,9 @@ QString commandLineHelp() {
         "desktop's keyboard settings to summon the launcher from anywhere.\n");
 }
 
-QString versionLine() { return QStringLiteral("Tilebloom %1").arg(QString::fromLatin1(TILEBLOOM_VERSION)); }
+QString versionLine() {
+    return QStringLiteral("Tilebloom %1").arg(QString::fromLatin1(TILEBLOOM_VERSION));
+}
 
 std::optional<QString> instanceRequest(const CommandLine& commandLine) {
     switch (commandLine.action) {
@@ -130,7 +131,9 @@ std::optional<QString> instanceRequest(const CommandLine& commandLine) {
     }
 }
 
-std::optional<CommandLine::Action> actionForRequest(const QString& request) { return requestAction(request); }
+std::optional<CommandLine::Action> actionForRequest(const QString& request) {
+    return requestAction(request);
+}
 
 NoInstancePlan whenNoInstance(const CommandLine& commandLine) {
     switch (commandLine.action) {

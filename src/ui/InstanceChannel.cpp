@@ -22,9 +22,13 @@
 namespace tb {
 namespace {
 
-int milliseconds(Duration duration) { return static_cast<int>(duration.count() / 1'000'000); }
+int milliseconds(Duration duration) {
+    return static_cast<int>(duration.count() / 1'000'000);
+}
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // A folder fit to hold our socket as it is: a real folder (no link), ours, closed to others.
 bool isPrivateFolder(const QString& path) {
@@ -101,8 +105,8 @@ Result<QString> InstanceChannel::defaultSocketPath() {
     return folder + QStringLiteral("/tilebloom.socket");
 }
 
-InstanceChannel::Reply InstanceChannel::send(const QString& socketPath, const QString& request,
-                                             Duration connectTimeout, Duration replyTimeout) {
+InstanceChannel::Reply InstanceChannel::send(const QString& socketPath, const QString& request, Duration connectTimeout,
+                                             Duration replyTimeout) {
     Reply reply;
     QLocalSocket socket;
     socket.connectToServer(socketPath);
@@ -150,7 +154,9 @@ InstanceChannel::InstanceChannel(Handler handler, QObject* parent)
 
 InstanceChannel::~InstanceChannel() = default;
 
-bool InstanceChannel::isListening() const { return server_ && server_->isListening(); }
+bool InstanceChannel::isListening() const {
+    return server_ && server_->isListening();
+}
 
 Result<InstanceChannel::Claim> InstanceChannel::claim(const QString& socketPath) {
     const QString lockPath = QFileInfo(socketPath).absolutePath() + QStringLiteral("/tilebloom.lock");

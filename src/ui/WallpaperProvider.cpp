@@ -72,9 +72,8 @@ void WallpaperProvider::provide(const QRect& screen, Deliver deliver) {
     Queue& main = scheduler_.main();
     scheduler_.global(QueuePriority::userInitiated)
         .async([&main, picture, identity, path = sources_.defaultPicturePath, blur = sources_.blur,
-                store = sources_.storeBlurred, done = lifetime_.guard([this](const QString& id, const QImage& image) {
-                    finish(id, image);
-                })] {
+                store = sources_.storeBlurred,
+                done = lifetime_.guard([this](const QString& id, const QImage& image) { finish(id, image); })] {
             const QImage source = picture.isNull() ? readPicture(path) : picture;
             QImage blurred = source.isNull() || !blur ? QImage() : blur(source);
             if (!blurred.isNull() && store) {

@@ -65,8 +65,8 @@ TEST(CommandLineTest, RefusesWrongCommandLinesInOneLinePointingAtHelp) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionTheParserAccepts) {
     const QString help = commandLineHelp();
-    for (const char* option : {"--login", "--toggle", "--show", "--hide", "--settings", "--quit", "--state", "--help",
-                               "--version"}) {
+    for (const char* option :
+         {"--login", "--toggle", "--show", "--hide", "--settings", "--quit", "--state", "--help", "--version"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
         EXPECT_TRUE(parseCommandLine({QString::fromLatin1(option)}).ok()) << option;
     }

@@ -157,7 +157,8 @@ TEST(InstanceChannelFolderTest, TheSocketFolderIsMadePrivateOrRefused) {
     const mode_t foreignMode = modeOf(foreign);
     const auto foreignProblem = InstanceChannel::ensurePrivateDirectory(foreign);
     ASSERT_TRUE(foreignProblem);
-    EXPECT_TRUE(foreignProblem->message.contains(QStringLiteral("another user"))) << foreignProblem->message.toStdString();
+    EXPECT_TRUE(foreignProblem->message.contains(QStringLiteral("another user")))
+        << foreignProblem->message.toStdString();
     EXPECT_EQ(modeOf(foreign), foreignMode);
 }
 

@@ -41,7 +41,8 @@ protected:
     }
 
     void provide(WallpaperProvider& provider) {
-        provider.provide(QRect(0, 0, 1920, 1080), [this](const QImage& image) { delivered.push_back(image.pixelColor(0, 0)); });
+        provider.provide(QRect(0, 0, 1920, 1080),
+                         [this](const QImage& image) { delivered.push_back(image.pixelColor(0, 0)); });
     }
 
     VirtualScheduler scheduler;
