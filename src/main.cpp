@@ -151,9 +151,13 @@ QString userGuidePath() {
                                         : tb::resourcePath(QStringLiteral("doc/index.html"));
 }
 
+// The theme's icon, else the one installed beside the program, else the build's copy.
 QIcon applicationIcon() {
-    const QString bundled = tb::resourcePath(QStringLiteral("icons/hicolor/scalable/apps/com.tilebloom.Tilebloom.svg"));
-    return QIcon::fromTheme(QStringLiteral("com.tilebloom.Tilebloom"), QIcon(bundled));
+    const QString relative = QStringLiteral("icons/hicolor/scalable/apps/com.tilebloom.Tilebloom.svg");
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/") + relative);
+    const QString file = QFileInfo::exists(installed) ? installed : tb::resourcePath(relative);
+    return QIcon::fromTheme(QStringLiteral("com.tilebloom.Tilebloom"), QIcon(file));
 }
 
 // The screen the launcher will show on: the one under the pointer.
