@@ -33,15 +33,20 @@ EOF
 
 # fixture_app ID NAME EXEC: a desktop entry and a tile-like icon, the colours taken in turn.
 palette=(e76f51 f4a261 e9c46a 2a9d8f 457b9d 8e7dbe d67ab1 6a994e ef476f 118ab2 ffb703 7f5539)
-painted=0
+glyphs=('<circle cx="32" cy="32" r="13" fill="white" fill-opacity="0.9"/>'
+    '<rect x="20" y="20" width="24" height="24" rx="5" fill="white" fill-opacity="0.9"/>'
+    '<polygon points="32,17 47,44 17,44" fill="white" fill-opacity="0.9"/>'
+    '<path d="M18 24h28M18 32h28M18 40h18" stroke="white" stroke-width="5" stroke-linecap="round"/>'
+    '<circle cx="32" cy="32" r="14" fill="none" stroke="white" stroke-width="6"/>')
+made=0
 fixture_app() {
     local id=$1 name=$2 exec=$3
-    local colour=${palette[$((painted % ${#palette[@]}))]}
-    painted=$((painted + 1))
+    local colour=${palette[$((made % ${#palette[@]}))]}
+    made=$((made + 1))
     cat >"$icons/scalable/apps/fixture-$id.svg" <<EOF
 <svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
   <rect x="4" y="4" width="56" height="56" rx="14" fill="#$colour"/>
-  <circle cx="32" cy="32" r="13" fill="white" fill-opacity="0.85"/>
+  ${glyphs[$((made % ${#glyphs[@]}))]}
 </svg>
 EOF
     cat >"$apps/$id.desktop" <<EOF
