@@ -440,6 +440,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
     font.setPixelSize(18);
     field->setFont(font);
     field->setPlaceholderText(uiText("Search"));
+    field->setAccessibleName(uiText("Search"));
+    widget->setAccessibleName(uiText("Applications"));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::white);
@@ -1237,6 +1239,7 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     const bool hovered = layout().menuContainer.contains(fromQt(event.position()));
     if (hovered != menuHovered) {
         menuHovered = hovered;
+        widget->setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
         widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2));
     }
     if (!session || !(event.buttons() & Qt::LeftButton)) {
@@ -1399,6 +1402,8 @@ void QtLauncherWindow::Impl::followScreen(QScreen* screen) {
                 widget->setGeometry(moved->geometry());
                 requestWallpaper(moved->geometry());
             }
+            resized();  // the new screen may have another pixel density at the same size
+            widget->update();
             followScreen(moved);
         });
     }
@@ -1547,14 +1552,16 @@ void QtLauncherWindow::show() {
         impl_->contentAwaitsZoom = true;
         impl_->contentGone = false;
     }
+    // The launcher lays out for this size when the window logic asks, right after this call, so
+    // the resize below must not start a layout pass of its own.
+    if (impl_->session) {
+        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
+    }
     if (w.geometry() != frame) {
         if (w.windowHandle() && screen) {
             w.windowHandle()->setScreen(screen);
         }
         w.setGeometry(frame);
-    }
-    if (impl_->session) {
-        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
     }
     impl_->requestWallpaper(frame);
     w.show();

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -369,6 +370,76 @@ TEST(QtLauncherWindowRobustness, OddCallOrdersNeitherCrashNorInventCells) {
         EXPECT_LE(shown, 6) << "after call " << i;
     }
     EXPECT_TRUE(world.waitUntil([&] { return !view.isAnimating(); }));
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+QAction* actionTitled(QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == title) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSettingsYet) {
+    QStringList asked;
+    LauncherViewController::AppHooks app;
+    app.openHelp = [&] { asked << QStringLiteral("help"); };
+    app.quit = [&] { asked << QStringLiteral("quit"); };
+    app.showSettings = [&] { asked << QStringLiteral("settings"); };
+    app.checkForUpdates = [&] { asked << QStringLiteral("updates"); };
+    UiWorld world(6, {}, app);
+    ASSERT_TRUE(world.show());
+    const Rect button = world.launcher().rootLayout().menuContainer;
+    click(world.widget(), QPointF(button.midX(), button.midY()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(world.waitUntil([&] {
+        for (QMenu* candidate : world.widget().findChildren<QMenu*>()) {
+            if (candidate->isVisible()) {
+                menu = candidate;
+            }
+        }
+        return menu != nullptr;
+    }));
+    // Right under the button, its left edges lined up.
+    const QPoint below = world.widget().mapToGlobal(QPoint(int(button.minX()), int(button.maxY() + 5)));
+    EXPECT_EQ(menu->pos(), below);
+    QAction* settings = actionTitled(*menu, QStringLiteral("Settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->isEnabled());
+    EXPECT_EQ(actionTitled(*menu, QStringLiteral("Check for Updates")), nullptr);
+
+    actionTitled(*menu, QStringLiteral("Help"))->trigger();
+    world.scheduler.advance(seconds(1));
+    actionTitled(*menu, QStringLiteral("Quit"))->trigger();
+    world.scheduler.advance(seconds(1));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("help"), QStringLiteral("quit")}));
+}
+
+TEST(QtLauncherWindowMenus, AnItemsMenuOpensThatItem) {
+    UiWorld world(6);
+    ASSERT_TRUE(world.show());
+    world.launcher().showItemMenu(2);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(world.waitUntil([&] {
+        for (QMenu* candidate : world.widget().findChildren<QMenu*>()) {
+            if (candidate->isVisible()) {
+                menu = candidate;
+            }
+        }
+        return menu != nullptr;
+    }));
+    QAction* open = actionTitled(*menu, QStringLiteral("Open"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    world.scheduler.advance(seconds(1));
+    EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app2")});
 }
 
 }  // namespace

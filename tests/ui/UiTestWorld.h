@@ -93,12 +93,14 @@ struct UiWorld {
     IconWorkspace workspace;
     FakeSwipeSource swipes;
     IconStore icons{IconStore::Options{QString(), QStringList{QDir::tempPath() + QStringLiteral("/none")}, 300}};
+    LauncherViewController::AppHooks appHooks;  // the settings menu's commands
     std::unique_ptr<QtLauncherWindow> window;
     std::unique_ptr<LauncherSession> session;
 
     // Applications app0 … app(count − 1), each with its own coloured icon, cut into pages by the
     // launcher (7 × 5 per page by default).
-    explicit UiWorld(int count, QtLauncherWindow::Hooks hooks = {}) {
+    explicit UiWorld(int count, QtLauncherWindow::Hooks hooks = {}, LauncherViewController::AppHooks commands = {})
+        : appHooks(std::move(commands)) {
         RudidiveItem::List items;
         for (int i = 0; i < count; ++i) {
             items.push_back(app(QStringLiteral("app%1").arg(i)));
@@ -134,7 +136,7 @@ struct UiWorld {
         store.roots = std::move(roots);
         window = std::make_unique<QtLauncherWindow>(icons, workspace, std::move(hooks));
         LauncherSession::Environment environment{
-            scheduler, *settings, workspace, swipes, *window, *window, [](const QString&) {}, {}};
+            scheduler, *settings, workspace, swipes, *window, *window, [](const QString&) {}, appHooks};
         session = std::make_unique<LauncherSession>(std::move(environment), store);
         window->attach(*session);
     }
