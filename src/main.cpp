@@ -1,25 +1,226 @@
-// Tilebloom: the composition root. Builds the backends and core objects, then runs start-up as
-// far as it exists: settings, then the layout (file, else databases, else the installed
-// applications), printed as the layout dump. The launcher window is not built yet, so the
-// program says so and ends instead of showing nothing.
+// Tilebloom: the composition root. Reads the command line; passes a request to the Tilebloom
+// already running for this user, or becomes that instance: settings, the layout, the window and
+// its backends, the launcher's assembly, the triggers; then shows the launcher as the command
+// line asks and runs until told to quit.
 
+#include "app/CommandLine.h"
+#include "app/LauncherSession.h"
+#include "app/TriggerWiring.h"
 #include "base/NotificationCenter.h"
 #include "base/QtScheduler.h"
+#include "base/Resources.h"
 #include "config/ConfigurationManager.h"
+#include "imaging/IconStore.h"
+#include "imaging/Wallpaper.h"
+#include "input/GestureDetector.h"
+#include "input/HotCornerDetector.h"
+#include "launcher/GridMetrics.h"
+#include "launcher/ItemActions.h"
+#include "launcher/ItemIcon.h"
+#include "launcher/LauncherLayoutStore.h"
+#include "launcher/LauncherRootLayout.h"
+#include "launcher/LauncherStateText.h"
+#include "launcher/PageSwipeSource.h"
 #include "model/LayoutDump.h"
 #include "model/LayoutFile.h"
+#include "model/LayoutTree.h"
 #include "model/RudidiveItemManager.h"
 #include "platform/DesktopEntrySource.h"
 #include "platform/FileDefaultsStore.h"
 #include "platform/FileWatcher.h"
+#include "platform/linux/DesktopPicture.h"
+#include "platform/linux/DesktopSettings.h"
+#include "platform/linux/LinuxInputPlatform.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/LogindSleepWakeNotifier.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11ShortcutRegistry.h"
+#include "platform/linux/X11WindowControl.h"
+#include "platform/linux/XInputPermission.h"
+#include "platform/linux/XInputPointerTap.h"
+#include "platform/linux/XRandrDisplayList.h"
+#include "ui/InstanceChannel.h"
+#include "ui/QtLauncherWindow.h"
+#include "ui/WallpaperProvider.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QScreen>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <QWidget>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+// Xlib last: its macros (None, Bool, Status…) would clash with the names above.
+#include <X11/Xlib.h>
 
 namespace {
 
-void printLine(const QString& line) { std::printf("%s\n", qUtf8Printable(line)); }
+void printLine(const QString& line) {
+    std::fputs(qUtf8Printable(line), stdout);
+    std::fputc('\n', stdout);
+    // Lines reach a log or a pipe as they happen, not when a buffer fills.
+    std::fflush(stdout);
+}
+
+void printError(const QString& line) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
+
+// --- leaving in an emergency -------------------------------------------------------------------
+
+// What must reach the disk even when the process ends without returning from main(): the X server
+// going away (Xlib calls the I/O error handler, which must not return; Qt's own connection calls
+// exit()). Set while the instance runs, cleared once it has saved on a normal quit.
+std::function<void()> gSaveBeforeExit;
+
+void saveBeforeExit() {
+    if (gSaveBeforeExit) {
+        auto save = std::move(gSaveBeforeExit);
+        gSaveBeforeExit = nullptr;
+        save();
+    }
+}
+
+int onXConnectionLost(Display*) {
+    printError(QStringLiteral("tilebloom: the connection to the X server was lost; saving and leaving"));
+    saveBeforeExit();
+    std::fflush(stdout);
+    _exit(1);
+}
+
+// --- termination signals ------------------------------------------------------------------------
+
+// The handler only writes the signal's number to a pipe; the event loop reads it and quits in
+// order, so nothing unsafe runs inside the handler.
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    const char number = static_cast<char>(signal);
+    [[maybe_unused]] const auto written = write(gSignalPipe[1], &number, 1);
+    errno = savedErrno;
+}
+
+bool installTerminationSignals() {
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal ignored by whoever started us stays ignored: `nohup tilebloom` must survive
+        // the terminal's hangup, and a shell's background job its Ctrl+C.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(signal, &action, nullptr);
+    }
+    return true;
+}
+
+// --- pieces the window side needs -----------------------------------------------------------------
+
+// Linux has no trackpad swipe source for paging yet: the wheel and the keys turn pages.
+class NoPageSwipes final : public tb::PageSwipeSource {
+public:
+    bool start(std::function<void(const tb::SwipeSample&)>) override { return false; }
+    void stop() override {}
+};
+
+// share/doc/tilebloom beside an installed program, else the copy in the build's resources.
+QString userGuidePath() {
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("../share/doc/tilebloom/index.html"));
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed)
+                                        : tb::resourcePath(QStringLiteral("doc/index.html"));
+}
+
+// The theme's icon, else the one installed beside the program, else the build's copy.
+QIcon applicationIcon() {
+    const QString relative = QStringLiteral("icons/hicolor/scalable/apps/com.tilebloom.Tilebloom.svg");
+    const QString installed =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/") + relative);
+    const QString file = QFileInfo::exists(installed) ? installed : tb::resourcePath(relative);
+    return QIcon::fromTheme(QStringLiteral("com.tilebloom.Tilebloom"), QIcon(file));
+}
+
+// The screen the launcher will show on: the one under the pointer.
+QScreen* screenUnderPointer() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// Starts rendering the icons of the first page the launcher will show, at the size its grid will
+// draw them, while the rest of the program is built.
+void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, tb::ConfigurationManager& settings,
+                   tb::Workspace& workspace, tb::Queue& mainQueue) {
+    QScreen* screen = screenUnderPointer();
+    if (screen == nullptr) {
+        return;
+    }
+    const tb::layout::Pages pages = tb::layout::pageItems(layout.rootPages());
+    if (pages.empty()) {
+        return;
+    }
+    // The icon's pixel size as the window will draw it: the side of a cell's icon square in the
+    // main grid of a full-screen window on this screen.
+    const tb::grid::GridSize grid = tb::grid::configuredGrid(settings.columns.get(), settings.rows.get());
+    const tb::Size screenSize{double(screen->size().width()), double(screen->size().height())};
+    const tb::Size gridSize = tb::LauncherRootLayout::forSize(screenSize, static_cast<int>(pages.size())).mainGrid.size;
+    const tb::Size item = tb::grid::applyGridLayout(tb::grid::GridKind::main, gridSize, grid).itemSize;
+    const double side = std::max(0.0, std::min(item.width, item.height - tb::grid::kTitleBand));
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(side * screen->devicePixelRatio())));
+    tb::RudidiveItem::List firstPage = pages.front();
+    const auto perPage = static_cast<std::size_t>(std::max(1, grid.columns * grid.rows));
+    if (firstPage.size() > perPage) {
+        firstPage.erase(firstPage.begin() + static_cast<std::ptrdiff_t>(perPage), firstPage.end());
+    }
+    const tb::ItemActions actions(
+        workspace, mainQueue, [](const QString&) {}, [] {});
+    icons.warm(tb::iconSourcesOfPage(firstPage, actions, workspace), pixelSize, tb::IconStore::Priority::visible);
+}
+
+// The bundle identifiers of every application in the layout, folders included.
+QSet<QString> applicationIds(const tb::RudidiveItem::List& tree) {
+    QSet<QString> ids;
+    for (const tb::RudidiveItem& item : tree) {
+        if (item.content().isApp()) {
+            ids.insert(item.content().appInfo().bundleID);
+        }
+        ids.unite(applicationIds(item.children()));
+    }
+    return ids;
+}
+
+// --- talking to the running instance -------------------------------------------------------------
+
+// Prints the instance's reply; the exit code for it.
+int reportReply(const tb::InstanceChannel::Reply& reply) {
+    if (reply.outcome == tb::InstanceChannel::Reply::Outcome::noAnswer) {
+        printError(QStringLiteral("tilebloom: %1").arg(reply.problem));
+        return 1;
+    }
+    for (const QString& line : reply.lines) {
+        printLine(line);
+    }
+    return !reply.lines.isEmpty() && reply.lines.front().startsWith(QLatin1String("error:")) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -30,16 +231,102 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const auto parsed = tb::parseCommandLine(arguments);
+    if (!parsed) {
+        printError(parsed.error().message);
+        return tb::kUsageExitCode;
+    }
+    const tb::CommandLine commandLine = parsed.value();
+    using Action = tb::CommandLine::Action;
+    if (commandLine.action == Action::help) {
+        std::fputs(qUtf8Printable(tb::commandLineHelp()), stdout);
+        return 0;
+    }
+    if (commandLine.action == Action::version) {
+        printLine(tb::versionLine());
+        return 0;
+    }
+
+    // A Tilebloom that already runs takes the request; this process then ends. This happens
+    // before any window-system connection, so --state and --quit work without a display.
+    const auto socketPath = tb::InstanceChannel::defaultSocketPath();
+    if (!socketPath) {
+        printError(QStringLiteral("tilebloom: %1").arg(socketPath.error().message));
+    }
+    const std::optional<QString> request = tb::instanceRequest(commandLine);
+    if (socketPath && request) {
+        const auto reply = tb::InstanceChannel::send(socketPath.value(), *request, tb::kInstanceConnectTimeout,
+                                                     tb::kInstanceReplyTimeout);
+        if (reply.outcome != tb::InstanceChannel::Reply::Outcome::noInstance) {
+            return reportReply(reply);
+        }
+    }
+    const tb::NoInstancePlan plan = tb::whenNoInstance(commandLine);
+    if (plan == tb::NoInstancePlan::reportNotRunning) {
+        printError(tb::kNotRunningMessage);
+        return tb::kNotRunningExitCode;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
+    QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
+    // The launcher hides its window rather than closing it; only a quit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(applicationIcon());
 
     tb::QtScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
 
+    // Termination signals are caught from here on, so one that comes during start-up ends the
+    // program in order too (once the event loop runs) instead of killing it mid-way.
+    bool quitting = false;
+    std::function<void()> quit;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (installTerminationSignals()) {
+        signalNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&quit] {
+            char number = 0;
+            while (read(gSignalPipe[0], &number, 1) == 1) {
+            }
+            if (quit) {
+                quit();
+            } else {
+                QCoreApplication::exit(0);
+            }
+        });
+    }
+
+    // Become the instance. The requests it serves are answered by `serve`, set once the launcher
+    // exists; the event loop that delivers them starts only after that.
+    std::function<std::optional<QStringList>(const QString&)> serve;
+    tb::InstanceChannel channel(
+        [&serve](const QString& line) { return serve ? serve(line) : std::optional<QStringList>(QStringList{}); });
+    if (socketPath) {
+        const auto claim = channel.claim(socketPath.value());
+        if (!claim) {
+            printError(QStringLiteral("tilebloom: %1; other starts will not find this one").arg(claim.error().message));
+        } else if (claim.value() == tb::InstanceChannel::Claim::anotherInstanceRuns) {
+            // Another start won the race to become the instance: it takes our request.
+            if (!request) {
+                return 0;
+            }
+            return reportReply(tb::InstanceChannel::send(socketPath.value(), *request, tb::kInstanceConnectTimeout,
+                                                         tb::kInstanceReplyTimeout));
+        }
+    }
+
+    // Settings.
     auto defaults = std::make_shared<tb::FileDefaultsStore>(tb::FileDefaultsStore::defaultPath());
     defaults->startWatching();
     tb::ConfigurationManager::installShared(tb::ConfigurationManager::create(defaults, scheduler.clock()));
+    tb::ConfigurationManager& settings = *tb::ConfigurationManager::shared();
 
+    // The layout: the file, else the databases, else the installed applications.
     tb::RudidiveItemManager::Environment environment{scheduler, notifications,
                                                      std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
                                                      std::make_shared<tb::DesktopEntrySource>()};
@@ -50,11 +337,183 @@ int main(int argc, char** argv) {
     // taken in while the launcher runs.
     tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
                                   [itemManager] { itemManager->reloadIfChangedOutside(); });
-    const QString dump = tb::LayoutDump::dump(itemManager->rootPages());
-    std::fputs(qUtf8Printable(dump), stdout);
+    std::fputs(qUtf8Printable(tb::LayoutDump::dump(itemManager->rootPages())), stdout);
+    std::fflush(stdout);
 
-    printLine(QStringLiteral("Tilebloom %1: settings and layout loaded; the launcher window is not built yet, so "
-                             "there is nothing to show.")
-                  .arg(QString::fromLatin1(TILEBLOOM_VERSION)));
-    return 0;
+    // The window side. Without an X connection (another display server) the launcher still runs,
+    // without the window manager's extras, global shortcuts or hot corners.
+    auto inputPlatform = tb::LinuxInputPlatform::create(*defaults);
+    tb::X11Connection* x11 = inputPlatform ? &inputPlatform->connection() : nullptr;
+    if (x11 != nullptr) {
+        XSetIOErrorHandler(onXConnectionLost);
+    }
+    tb::LinuxWorkspace workspace(x11, tb::DesktopEntrySource::optionsFromEnvironment());
+    tb::IconStore icons(tb::IconStore::Options{tb::desktopIconThemeName(x11), {}, 300});
+    warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main());
+
+    const tb::wallpaper::BlurCache blurCache;
+    tb::WallpaperProvider::Sources wallpaperSources;
+    wallpaperSources.desktopPicture = [x11](const QRect& screen) -> std::optional<tb::WallpaperProvider::Picture> {
+        if (auto picture = tb::desktopPictureForScreen(x11, screen)) {
+            return tb::WallpaperProvider::Picture{std::move(picture->image), picture->identity};
+        }
+        return std::nullopt;
+    };
+    wallpaperSources.defaultPicturePath = tb::resourcePath(QStringLiteral("wallpaper/default.jpg"));
+    wallpaperSources.loadBlurred = [&blurCache](const QString& identity) { return blurCache.load(identity); };
+    wallpaperSources.storeBlurred = [&blurCache](const QString& identity, const QImage& blurred) {
+        (void)blurCache.store(identity, blurred);
+    };
+    wallpaperSources.blur = [](const QImage& picture) { return tb::wallpaper::blurWallpaper(picture); };
+    tb::WallpaperProvider wallpapers(scheduler, std::move(wallpaperSources));
+
+    tb::QtLauncherWindow::Hooks windowHooks;
+    windowHooks.setLevel = [x11](unsigned long windowId, bool fullScreen) {
+        if (x11 != nullptr) {
+            tb::x11window::setLevel(x11, windowId, fullScreen);
+        }
+    };
+    windowHooks.activate = [x11](unsigned long windowId) {
+        if (x11 != nullptr) {
+            tb::x11window::activate(x11, windowId);
+        }
+    };
+    windowHooks.wallpaper = [&wallpapers](const QRect& screen, std::function<void(const QImage&, bool)> deliver) {
+        wallpapers.provide(screen, [deliver = std::move(deliver)](const QImage& blurred) { deliver(blurred, true); });
+    };
+    tb::QtLauncherWindow window(icons, workspace, windowHooks);
+    window.widget()->setWindowIcon(QApplication::windowIcon());
+
+    // The launcher.
+    const QString settingsNotice = QStringLiteral("The settings window is not built yet");
+    tb::LauncherViewController::AppHooks appHooks;
+    appHooks.showSettings = [&settingsNotice] { printLine(settingsNotice); };
+    appHooks.openHelp = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(userGuidePath())); };
+    appHooks.quit = [&quit] { quit(); };
+    NoPageSwipes swipes;
+    tb::LauncherSession session(
+        tb::LauncherSession::Environment{scheduler, settings, workspace, swipes, window, window, printLine, appHooks},
+        itemManager, notifications);
+    session.loadView();
+    window.attach(session);
+    // An application installed while the launcher runs comes with icons the theme index has not
+    // seen yet; read the icon folders again when the layout gains one.
+    QSet<QString> knownApplications = applicationIds(itemManager->rootPages());
+    const tb::Subscription installedApplications =
+        session.store().rootPagesChanged.connect([&knownApplications, &icons, itemManager] {
+            QSet<QString> current = applicationIds(itemManager->rootPages());
+            if (!QSet<QString>(current).subtract(knownApplications).isEmpty()) {
+                icons.reloadThemes();
+            }
+            knownApplications = std::move(current);
+        });
+
+    // Triggers: global shortcuts, the pinch, hot corners.
+    const auto launcherCommands = [&session]() -> tb::LauncherCommands* { return &session; };
+    tb::TriggerWiring triggers(scheduler.main(), launcherCommands, printLine);
+    tb::GestureDetector::Environment gestureEnvironment;
+    gestureEnvironment.scheduler = &scheduler;
+    gestureEnvironment.makeTouchSource = tb::LinuxInputPlatform::touchSourceFactory();
+    std::shared_ptr<tb::HotCornerDetector> hotCorners;
+    if (inputPlatform) {
+        gestureEnvironment.accessibility = &inputPlatform->permission();
+        gestureEnvironment.sleepWake = &inputPlatform->sleepWake();
+        settings.registerShortcutHandlers(inputPlatform->shortcuts(), scheduler.main(), launcherCommands);
+        hotCorners = tb::HotCornerDetector::create(
+            {&scheduler, &inputPlatform->displays(), &inputPlatform->pointerTap(), &inputPlatform->permission()});
+        triggers.wireHotCorners(hotCorners, settings);
+        inputPlatform->attachToEventLoop();
+    }
+    const auto gestures = tb::GestureDetector::create(gestureEnvironment);
+    triggers.wirePinch(gestures, settings, gestureEnvironment.accessibility);
+
+    // Leaving: the detectors stop and the layout is saved, whatever asked for it. Outside changes
+    // to the layout file are taken in first, so a save here never undoes an import made just
+    // before the quit.
+    const auto saveLayout = [itemManager] {
+        itemManager->reloadIfChangedOutside();
+        if (const auto error = itemManager->save()) {
+            printError(QStringLiteral("tilebloom: %1").arg(error->message));
+        }
+    };
+    gSaveBeforeExit = saveLayout;
+    std::atexit(saveBeforeExit);
+    quit = [&quitting, &gestures, &hotCorners, &saveLayout, &scheduler] {
+        if (quitting) {
+            return;
+        }
+        quitting = true;
+        tb::TriggerWiring::shutDown(gestures.get(), hotCorners.get());
+        gSaveBeforeExit = nullptr;
+        saveLayout();
+        // Leave the event loop after the current work (a request's reply) is done. exit(), not
+        // quit(): quit() first asks the windows to close, and the launcher's window refuses a
+        // close it did not start itself (it hides instead).
+        scheduler.main().async([] { QCoreApplication::exit(0); });
+    };
+
+    // Requests from later starts.
+    std::shared_ptr<tb::WorkItem> delayedShow;
+    serve = [&](const QString& line) -> std::optional<QStringList> {
+        const auto action = tb::actionForRequest(line);
+        if (!action) {
+            return std::nullopt;
+        }
+        // An explicit request overrides the plain start's delayed show.
+        if (delayedShow) {
+            delayedShow->cancel();
+            delayedShow.reset();
+        }
+        switch (*action) {
+            case Action::toggle:
+                session.toggleLauncher();
+                return QStringList{};
+            case Action::show:
+                session.showLauncher();
+                return QStringList{};
+            case Action::hide:
+                if (session.isLauncherVisible() && !session.isClosingWithAnimation()) {
+                    session.hideLauncherAnimated();
+                }
+                return QStringList{};
+            case Action::settings:
+                printLine(settingsNotice);
+                session.showLauncher();
+                return QStringList{settingsNotice};
+            case Action::quit:
+                quit();
+                return QStringList{};
+            case Action::state: {
+                const auto [painted, cells] = window.paintedIcons();
+                const QString shown = session.isClosingWithAnimation() ? QStringLiteral("closing")
+                                      : session.isLauncherVisible()    ? QStringLiteral("shown")
+                                                                       : QStringLiteral("hidden");
+                return QStringList{tb::launcherStateLine(session.launcher()),
+                                   QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells)};
+            }
+            default:
+                return std::nullopt;
+        }
+    };
+
+    switch (plan) {
+        case tb::NoInstancePlan::showNow:
+            if (commandLine.action == Action::settings) {
+                printLine(settingsNotice);
+            }
+            scheduler.main().async([&session] { session.showLauncher(); });
+            break;
+        case tb::NoInstancePlan::showAfterDelay:
+            // The first-run introduction does not exist yet, so a first start shows the launcher too.
+            delayedShow = scheduler.main().asyncAfter(tb::kPlainStartShowDelay, [&session] { session.showLauncher(); });
+            break;
+        case tb::NoInstancePlan::stayHidden:
+        case tb::NoInstancePlan::reportNotRunning:
+            break;
+    }
+
+    const int status = QApplication::exec();
+    // A quit that did not come through `quit` (the event loop ended otherwise) still saves.
+    quit();
+    return status;
 }

@@ -68,7 +68,7 @@ void HotCornerDetector::installTap(bool prompt) {
         isObservingScreenChanges_ = true;
     }
     const bool installed = env_.pointerTap->install(weakly(
-        shared_from_this(), [](HotCornerDetector& self, const PointerEvent& event) { self.handleEvent(event); }));
+        shared_from_this(), [](HotCornerDetector& self, const PointerTapEvent& event) { self.handleEvent(event); }));
     if (!installed) {
         std::puts("HotCornerDetector: failed to create CGEvent tap. Check Accessibility permission.");
         std::fflush(stdout);
@@ -81,8 +81,8 @@ void HotCornerDetector::removeTap() {
     }
 }
 
-void HotCornerDetector::handleEvent(const PointerEvent& event) {
-    using Type = PointerEvent::Type;
+void HotCornerDetector::handleEvent(const PointerTapEvent& event) {
+    using Type = PointerTapEvent::Type;
     switch (event.type) {
         case Type::mouseMoved:
         case Type::leftMouseDragged:

@@ -55,7 +55,7 @@ private:
 
     void installTap(bool prompt);
     void removeTap();
-    void handleEvent(const PointerEvent& event);
+    void handleEvent(const PointerTapEvent& event);
     void checkPermission();
     [[nodiscard]] bool isTrusted(bool prompt) const;
 

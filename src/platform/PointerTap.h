@@ -8,7 +8,7 @@ namespace tb {
 
 // What a listen-only pointer tap reports: pointer movement (with or without a button held),
 // and the tap being switched off by the system.
-struct PointerEvent {
+struct PointerTapEvent {
     enum class Type {
         mouseMoved,
         leftMouseDragged,
@@ -26,7 +26,7 @@ struct PointerEvent {
 // swallows an event. Main thread only.
 class PointerTap {
 public:
-    using Handler = std::function<void(const PointerEvent&)>;
+    using Handler = std::function<void(const PointerTapEvent&)>;
     virtual ~PointerTap() = default;
     // Creates and enables the tap; false when it cannot be created.
     [[nodiscard]] virtual bool install(Handler handler) = 0;

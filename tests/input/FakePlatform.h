@@ -30,7 +30,7 @@ public:
     void enable() override { ++enables; }
     void remove() override { handler = nullptr; }
     bool isInstalled() const override { return static_cast<bool>(handler); }
-    void move(double x, double y, PointerEvent::Type type = PointerEvent::Type::mouseMoved) const {
+    void move(double x, double y, PointerTapEvent::Type type = PointerTapEvent::Type::mouseMoved) const {
         if (handler) {
             handler({type, {x, y}});
         }

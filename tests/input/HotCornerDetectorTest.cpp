@@ -88,7 +88,7 @@ protected:
         detector = HotCornerDetector::create({&scheduler, &displays, &tap, &trust});
         detector->onHotCorner = [this](HotCornerOptions bit) { fired.push_back(bit.rawValue); };
     }
-    void move(double x, double y, PointerEvent::Type type = PointerEvent::Type::mouseMoved) {
+    void move(double x, double y, PointerTapEvent::Type type = PointerTapEvent::Type::mouseMoved) {
         tap.move(x, y, type);
         scheduler.runReady();
     }
@@ -114,8 +114,8 @@ TEST_F(HotCornerDetectorTest, APointerFiresOnceInACornerAndAgainAfterLeavingEver
     move(5, 300);  // out of the zone: re-armed
     move(2, 2);
     // Straight from one corner to another fires the new one; a drag counts like a move.
-    move(995, 795, PointerEvent::Type::leftMouseDragged);
-    move(999, 799, PointerEvent::Type::otherMouseDragged);
+    move(995, 795, PointerTapEvent::Type::leftMouseDragged);
+    move(999, 799, PointerTapEvent::Type::otherMouseDragged);
     move(999, 700);  // a corner that is not selected
     EXPECT_EQ(fired, std::vector<int>({1, 1, 8}));
 }
@@ -174,8 +174,8 @@ TEST_F(HotCornerDetectorTest, WithoutTrustNothingIsWatchedAndTheMonitorFollowsTh
 TEST_F(HotCornerDetectorTest, ADisabledTapIsEnabledAgainAndAFailedTapIsRetriedOnTheNextTick) {
     detector->selectedCorners = HotCornerOptions{HotCornerOptions::topLeft};
     detector->start(false);
-    move(0, 0, PointerEvent::Type::tapDisabledByTimeout);
-    move(0, 0, PointerEvent::Type::tapDisabledByUserInput);
+    move(0, 0, PointerTapEvent::Type::tapDisabledByTimeout);
+    move(0, 0, PointerTapEvent::Type::tapDisabledByUserInput);
     EXPECT_EQ(tap.enables, 2);
     EXPECT_TRUE(fired.empty());
 

@@ -106,17 +106,17 @@ TEST_F(X11PointerAndDisplaysTest, DisplaysAreTheRandrMonitors) {
 
 TEST_F(X11PointerAndDisplaysTest, TheTapReportsPointerPositionsAndDrags) {
     XInputPointerTap tap(*connection);
-    std::vector<PointerEvent> events;
-    ASSERT_TRUE(tap.install([&](const PointerEvent& event) { events.push_back(event); }));
+    std::vector<PointerTapEvent> events;
+    ASSERT_TRUE(tap.install([&](const PointerTapEvent& event) { events.push_back(event); }));
     connection->sync();
     pointerTo(321, 123);
     ASSERT_TRUE(pumpUntil([&] { return !events.empty() && events.back().location == Point{321, 123}; }));
-    EXPECT_EQ(events.back().type, PointerEvent::Type::mouseMoved);
+    EXPECT_EQ(events.back().type, PointerTapEvent::Type::mouseMoved);
 
     ASSERT_TRUE(server->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     pointerTo(400, 200);
     ASSERT_TRUE(pumpUntil([&] { return events.back().location == Point{400, 200}; }));
-    EXPECT_EQ(events.back().type, PointerEvent::Type::leftMouseDragged);
+    EXPECT_EQ(events.back().type, PointerTapEvent::Type::leftMouseDragged);
     ASSERT_TRUE(server->xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 
     tap.remove();

@@ -46,7 +46,7 @@ public:
     void enable() override {}
     void remove() override { handler_ = nullptr; }
     bool isInstalled() const override { return static_cast<bool>(handler_); }
-    void feed(const PointerEvent& event) const {
+    void feed(const PointerTapEvent& event) const {
         if (handler_) {
             handler_(event);
         }
@@ -138,7 +138,7 @@ int runHotCorners(const QStringList& arguments) {
         if (!x || !y) {
             return fail(QStringLiteral("line %1: expected x,y, got \"%2\"").arg(lineNumber).arg(line.left(40)));
         }
-        tap.feed({PointerEvent::Type::mouseMoved, {*x, *y}});
+        tap.feed({PointerTapEvent::Type::mouseMoved, {*x, *y}});
         scheduler.runReady();
     }
     detector->stop();

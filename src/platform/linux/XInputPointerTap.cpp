@@ -61,7 +61,7 @@ void XInputPointerTap::remove() {
     handler_ = nullptr;
 }
 
-PointerEvent XInputPointerTap::currentPointer() const {
+PointerTapEvent XInputPointerTap::currentPointer() const {
     Window root = 0;
     Window child = 0;
     int rootX = 0;
@@ -69,21 +69,21 @@ PointerEvent XInputPointerTap::currentPointer() const {
     int windowX = 0;
     int windowY = 0;
     unsigned int mask = 0;
-    PointerEvent pointer;
+    PointerTapEvent pointer;
     if (!XQueryPointer(connection_.display(), connection_.rootWindow(), &root, &child, &rootX, &rootY, &windowX,
                        &windowY, &mask)) {
-        pointer.type = PointerEvent::Type::other;  // the pointer is on another screen
+        pointer.type = PointerTapEvent::Type::other;  // the pointer is on another screen
         return pointer;
     }
     pointer.location = {static_cast<double>(rootX), static_cast<double>(rootY)};
     if (mask & Button1Mask) {
-        pointer.type = PointerEvent::Type::leftMouseDragged;
+        pointer.type = PointerTapEvent::Type::leftMouseDragged;
     } else if (mask & Button3Mask) {
-        pointer.type = PointerEvent::Type::rightMouseDragged;
+        pointer.type = PointerTapEvent::Type::rightMouseDragged;
     } else if (mask & (Button2Mask | Button4Mask | Button5Mask)) {
-        pointer.type = PointerEvent::Type::otherMouseDragged;
+        pointer.type = PointerTapEvent::Type::otherMouseDragged;
     } else {
-        pointer.type = PointerEvent::Type::mouseMoved;
+        pointer.type = PointerTapEvent::Type::mouseMoved;
     }
     return pointer;
 }

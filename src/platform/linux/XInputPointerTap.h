@@ -23,7 +23,7 @@ public:
     [[nodiscard]] bool isInstalled() const override { return static_cast<bool>(handler_); }
 
     // What one pointer query reports, as a tap event.
-    [[nodiscard]] PointerEvent currentPointer() const;
+    [[nodiscard]] PointerTapEvent currentPointer() const;
 
 private:
     void selectRawMotion(bool enabled);
