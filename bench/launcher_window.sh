@@ -69,7 +69,8 @@ printf '[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n[48x
 words=(amber basil cedar delta ember fjord garnet harbor iris juniper kestrel lumen meadow nectar
     orchid pebble quartz russet saffron thistle umber velvet willow yarrow zephyr)
 make_apps() {  # COUNT FOLDER
-    local count=$1 folder=$2
+    local count=$1
+    local folder=$2
     mkdir -p "$folder"
     for ((i = 0; i < count; i++)); do
         local name="${words[$((i % 25))]^} ${words[$(((i / 25) % 25))]} $i"
@@ -121,7 +122,8 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if
 p95() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int(NR * 0.95 + 0.999)] }'; }
 
 cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL
-    local label=$1 log=$WORK/frames-$label.log out=$WORK/probe-$label.txt
+    local label=$1
+    local log=$WORK/frames-$label.log out=$WORK/probe-$label.txt
     rm -f "$log"
     TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 20 --idle 1.5 -- "$BIN/tilebloom" --show >"$out" 2>/dev/null || true
     wait_for "window=shown"
