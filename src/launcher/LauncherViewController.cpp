@@ -253,6 +253,7 @@ void LauncherViewController::reloadGridKeepingSelection(const std::optional<QStr
 // --- search ----------------------------------------------------------------------------------
 
 void LauncherViewController::scheduleSearch(const QString& text) {
+    pendingSearchText_ = text;
     searchDebounce_.schedule(scheduler_.main(), kSearchDebounce, lifetime_.guard([this, text] { applySearch(text); }));
 }
 

@@ -203,6 +203,7 @@ private:
 
     void emptyAreaClicked();
     bool keyDownMonitor(const KeyEvent& event);
+    void runWaitingSearchForReturn();
     void keyDownInGrid(const KeyEvent& event);
     void keyDownInSearchField(const KeyEvent& event);
     void typeIntoSearchField(const QString& characters);
@@ -241,6 +242,7 @@ private:
     Size lastCollectionViewSize_;
 
     PendingWork searchDebounce_;
+    QString pendingSearchText_;  // what the waiting search will look for
     PendingWork pagesReload_;
     PendingWork pageRefresh_;
     PendingWork save_;

@@ -49,6 +49,9 @@ bool LauncherViewController::keyDownMonitor(const KeyEvent& event) {
                 break;
         }
     };
+    if (event.isReturn()) {
+        runWaitingSearchForReturn();
+    }
     if (state_.responder() == Responder::grid) {
         if (event.isReturn()) {
             if (const auto selected = state_.selectedIndex()) {
@@ -84,6 +87,20 @@ bool LauncherViewController::keyDownMonitor(const KeyEvent& event) {
         return true;
     }
     return false;
+}
+
+// Return typed within the search's short wait: the search runs now, so Return opens the first
+// result of what was typed. Otherwise it would open whatever was selected before the last
+// keystroke, an item that may not match the text at all.
+void LauncherViewController::runWaitingSearchForReturn() {
+    if (!searchDebounce_.isPending() || isShowingFolder() || state_.isDragSessionActive()) {
+        return;
+    }
+    searchDebounce_.cancel();
+    applySearch(pendingSearchText_);
+    if (isSearching() && !state_.shownItems().empty()) {
+        selectItem(0);
+    }
 }
 
 void LauncherViewController::keyDownInGrid(const KeyEvent& event) {

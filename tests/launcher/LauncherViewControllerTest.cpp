@@ -195,6 +195,25 @@ TEST(LauncherKeyboard, TypingIntoTheGridMovesToTheSearchField) {
     EXPECT_EQ(world.workspace.calls, (QStringList{"open /apps/safari"}));
 }
 
+TEST(LauncherKeyboard, ReturnRightAfterTypingOpensTheFirstResultOfTheTypedText) {
+    LauncherTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("safari"), QStringLiteral("Safari")),
+                                                         app(QStringLiteral("notes"), QStringLiteral("Notes"))})});
+    auto& vm = world.show();
+    // "s" finds both and selects Safari; "no" typed quickly after must not open Safari.
+    vm.searchFieldTextChanged(QStringLiteral("s"));
+    world.scheduler.advance(seconds(0.3));
+    ASSERT_EQ(vm.selectedIndex(), 0);
+    vm.searchFieldTextChanged(QStringLiteral("no"));
+    world.scheduler.advance(seconds(0.05));
+    world.key(Key::returnKey);
+    EXPECT_EQ(world.printed, (QStringList{"Launch app: notes"}));
+    EXPECT_EQ(world.shownIds(), (QStringList{"notes"}));
+    // A text with no match opens nothing, also when Return comes before the search ran.
+    vm.searchFieldTextChanged(QStringLiteral("zz"));
+    world.key(Key::returnKey);
+    EXPECT_EQ(world.printed.size(), 1);
+}
+
 TEST(LauncherKeyboard, ArrowsFollowFocusAndModifiers) {
     LauncherTestWorld world({page(QStringLiteral("p0"), apps(QStringLiteral("a"), 35)),
                              page(QStringLiteral("p1"), apps(QStringLiteral("b"), 3))});
