@@ -292,7 +292,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
     // The launcher hides its window rather than closing it; only a quit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(applicationIcon());
 
     tb::QtScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
@@ -399,8 +398,21 @@ int main(int argc, char** argv) {
     windowHooks.wallpaper = [&wallpapers](const QRect& screen, std::function<void(const QImage&, bool)> deliver) {
         wallpapers.provide(screen, [deliver = std::move(deliver)](const QImage& blurred) { deliver(blurred, true); });
     };
+    // The window icon comes from the icon theme (tens of milliseconds): a launcher shown at once
+    // gets it after its first frame.
+    const auto setWindowIcons = [](QWidget* window) {
+        QApplication::setWindowIcon(applicationIcon());
+        window->setWindowIcon(QApplication::windowIcon());
+    };
+    QWidget* launcherWidget = nullptr;
+    if (plan == tb::NoInstancePlan::showNow) {
+        windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
+    }
     tb::QtLauncherWindow window(icons, workspace, windowHooks);
-    window.widget()->setWindowIcon(QApplication::windowIcon());
+    launcherWidget = window.widget();
+    if (plan != tb::NoInstancePlan::showNow) {
+        setWindowIcons(launcherWidget);
+    }
     markStartUp("window-made");
 
     // The launcher.

@@ -759,6 +759,11 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
         // The desktop's picture may have changed while the launcher was hidden.
         requestWallpaper(*wallpaperCheck);
     }
+    if (hooks.firstFrameShown) {
+        const auto firstFrameShown = std::move(hooks.firstFrameShown);
+        hooks.firstFrameShown = nullptr;
+        firstFrameShown();
+    }
 }
 
 // --- painting ----------------------------------------------------------------------------------
