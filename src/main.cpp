@@ -39,6 +39,7 @@
 #include "platform/linux/XInputPermission.h"
 #include "platform/linux/XInputPointerTap.h"
 #include "platform/linux/XRandrDisplayList.h"
+#include "ui/FrameLog.h"
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
@@ -57,6 +58,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -77,6 +79,13 @@ void printLine(const QString& line) {
 
 void printError(const QString& line) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
+
+// Start-up steps in the frame log, so a benchmark can tell where the time before the first frame goes.
+void markStartUp(const char* step) {
+    if (tb::FrameLog* log = tb::FrameLog::instance()) {
+        log->mark(step);
+    }
 }
 
 // --- leaving in an emergency -------------------------------------------------------------------
@@ -225,6 +234,10 @@ int reportReply(const tb::InstanceChannel::Reply& reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started through the small `tilebloom` program, which execs this one: keep the name people
+    // and scripts look for (pgrep, top).
+    prctl(PR_SET_NAME, "tilebloom", 0, 0, 0);
+
     // Install tracking and the feedback page belong to services this build does not have;
     // both modes end at once without starting the interface.
     if (argc == 2 && (std::string_view(argv[1]) == "-install" || std::string_view(argv[1]) == "-feedback")) {
@@ -271,13 +284,14 @@ int main(int argc, char** argv) {
         return tb::kNotRunningExitCode;
     }
 
+    markStartUp("start-up");
     QApplication application(argc, argv);
+    markStartUp("application-made");
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
     QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
     // The launcher hides its window rather than closing it; only a quit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(applicationIcon());
 
     tb::QtScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
@@ -326,6 +340,7 @@ int main(int argc, char** argv) {
     tb::ConfigurationManager::installShared(tb::ConfigurationManager::create(defaults, scheduler.clock()));
     tb::ConfigurationManager& settings = *tb::ConfigurationManager::shared();
 
+    markStartUp("settings-read");
     // The layout: the file, else the databases, else the installed applications.
     tb::RudidiveItemManager::Environment environment{scheduler, notifications,
                                                      std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
@@ -339,6 +354,7 @@ int main(int argc, char** argv) {
                                   [itemManager] { itemManager->reloadIfChangedOutside(); });
     std::fputs(qUtf8Printable(tb::LayoutDump::dump(itemManager->rootPages())), stdout);
     std::fflush(stdout);
+    markStartUp("layout-loaded");
 
     // The window side. Without an X connection (another display server) the launcher still runs,
     // without the window manager's extras, global shortcuts or hot corners.
@@ -350,6 +366,7 @@ int main(int argc, char** argv) {
     tb::LinuxWorkspace workspace(x11, tb::DesktopEntrySource::optionsFromEnvironment());
     tb::IconStore icons(tb::IconStore::Options{tb::desktopIconThemeName(x11), {}, 300});
     warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main());
+    markStartUp("icons-asked");
 
     const tb::wallpaper::BlurCache blurCache;
     tb::WallpaperProvider::Sources wallpaperSources;
@@ -381,8 +398,22 @@ int main(int argc, char** argv) {
     windowHooks.wallpaper = [&wallpapers](const QRect& screen, std::function<void(const QImage&, bool)> deliver) {
         wallpapers.provide(screen, [deliver = std::move(deliver)](const QImage& blurred) { deliver(blurred, true); });
     };
+    // The window icon comes from the icon theme (tens of milliseconds): a launcher shown at once
+    // gets it after its first frame.
+    const auto setWindowIcons = [](QWidget* window) {
+        QApplication::setWindowIcon(applicationIcon());
+        window->setWindowIcon(QApplication::windowIcon());
+    };
+    QWidget* launcherWidget = nullptr;
+    if (plan == tb::NoInstancePlan::showNow) {
+        windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
+    }
     tb::QtLauncherWindow window(icons, workspace, windowHooks);
-    window.widget()->setWindowIcon(QApplication::windowIcon());
+    launcherWidget = window.widget();
+    if (plan != tb::NoInstancePlan::showNow) {
+        setWindowIcons(launcherWidget);
+    }
+    markStartUp("window-made");
 
     // The launcher.
     const QString settingsNotice = QStringLiteral("The settings window is not built yet");
@@ -408,6 +439,7 @@ int main(int argc, char** argv) {
             knownApplications = std::move(current);
         });
 
+    markStartUp("launcher-made");
     // Triggers: global shortcuts, the pinch, hot corners.
     const auto launcherCommands = [&session]() -> tb::LauncherCommands* { return &session; };
     tb::TriggerWiring triggers(scheduler.main(), launcherCommands, printLine);
@@ -512,6 +544,7 @@ int main(int argc, char** argv) {
             break;
     }
 
+    markStartUp("triggers-wired");
     const int status = QApplication::exec();
     // A quit that did not come through `quit` (the event loop ended otherwise) still saves.
     quit();

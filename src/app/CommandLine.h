@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InstanceProtocol.h"
 #include "base/Result.h"
 #include "base/Time.h"
 
@@ -60,14 +61,10 @@ inline constexpr int kNotRunningExitCode = 1;
 // The reply to a request the instance does not know.
 inline const QString kUnknownRequestReply = QStringLiteral("error: unknown command");
 
-// The instance channel: a request is one line of at most kInstanceRequestLimit bytes; the reply is
-// lines ending with an empty line. A client gives up connecting after kInstanceConnectTimeout (an
-// instance that runs accepts at once) and waiting for the reply after kInstanceReplyTimeout (a
-// "quit" saves the layout first). The instance drops a connection that sends no full request
-// within kInstanceIdleTimeout, so a stuck client holds nothing.
-inline constexpr int kInstanceRequestLimit = 256;
-inline constexpr Duration kInstanceConnectTimeout = seconds(1.0);
-inline constexpr Duration kInstanceReplyTimeout = seconds(10.0);
-inline constexpr Duration kInstanceIdleTimeout = seconds(5.0);
+// The instance channel's limits (see InstanceProtocol.h).
+inline constexpr int kInstanceRequestLimit = instance_protocol::kRequestLimit;
+inline constexpr Duration kInstanceConnectTimeout = instance_protocol::kConnectTimeout;
+inline constexpr Duration kInstanceReplyTimeout = instance_protocol::kReplyTimeout;
+inline constexpr Duration kInstanceIdleTimeout = instance_protocol::kIdleTimeout;
 
 }  // namespace tb

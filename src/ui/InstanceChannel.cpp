@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace tb {
 namespace {
@@ -31,6 +32,10 @@ QString systemError(int error) {
 }
 
 // A folder fit to hold our socket as it is: a real folder (no link), ours, closed to others.
+QString protocolText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 bool isPrivateFolder(const QString& path) {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
@@ -113,7 +118,7 @@ InstanceChannel::Reply InstanceChannel::send(const QString& socketPath, const QS
     if (!socket.waitForConnected(milliseconds(connectTimeout))) {
         if (socket.error() == QLocalSocket::SocketTimeoutError) {
             reply.outcome = Reply::Outcome::noAnswer;
-            reply.problem = QStringLiteral("the running Tilebloom does not accept connections");
+            reply.problem = protocolText(instance_protocol::kNotAccepting);
         } else {
             reply.outcome = Reply::Outcome::noInstance;
             reply.problem = socket.errorString();
@@ -134,8 +139,8 @@ InstanceChannel::Reply InstanceChannel::send(const QString& socketPath, const QS
             }
             if (socket.bytesAvailable() == 0) {
                 reply.problem = socket.state() == QLocalSocket::UnconnectedState
-                                    ? QStringLiteral("the running Tilebloom closed the connection without answering")
-                                    : QStringLiteral("the running Tilebloom did not answer in time");
+                                    ? protocolText(instance_protocol::kClosedWithoutAnswer)
+                                    : protocolText(instance_protocol::kNoAnswerInTime);
                 return reply;
             }
         }

@@ -204,35 +204,31 @@ QImage renderTitle(const QString& text, double width, double pixelRatio, int pix
     return title;
 }
 
-QImage scaleWallpaper(const QImage& blurred, const QSize& size, double pixelRatio) {
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * pixelRatio))),
-                       std::max(1, static_cast<int>(std::ceil(size.height() * pixelRatio))));
-    QImage result(pixels, QImage::Format_RGB32);
-    QPainter painter(&result);
+void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {
+    painter.save();
     if (blurred.isNull()) {
-        QLinearGradient base(0, 0, pixels.width(), pixels.height());
+        QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, QColor(24, 38, 72));
         base.setColorAt(0.55, QColor(46, 40, 88));
         base.setColorAt(1, QColor(18, 56, 78));
-        painter.fillRect(result.rect(), base);
-        QRadialGradient glow(pixels.width() * 0.3, pixels.height() * 0.25, pixels.width() * 0.6);
+        painter.fillRect(target, base);
+        QRadialGradient glow(target.left() + target.width() * 0.3, target.top() + target.height() * 0.25,
+                             target.width() * 0.6);
         glow.setColorAt(0, QColor(120, 110, 190, 90));
         glow.setColorAt(1, QColor(120, 110, 190, 0));
-        painter.fillRect(result.rect(), glow);
+        painter.fillRect(target, glow);
     } else {
-        // Cover the window keeping the picture's proportions, centred.
+        // Cover the target keeping the picture's proportions, centred. Bilinear filtering is
+        // enough for a picture that is already blurred; it costs about twice a plain copy.
         const QSizeF source = blurred.size();
-        const double scale = std::max(pixels.width() / source.width(), pixels.height() / source.height());
-        const QSizeF shown(pixels.width() / scale, pixels.height() / scale);
+        const double scale = std::max(target.width() / source.width(), target.height() / source.height());
+        const QSizeF shown(target.width() / scale, target.height() / scale);
         const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
-        const QImage scaled =
-            blurred.copy(crop.toAlignedRect()).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(0, 0, scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, blurred, crop);
     }
-    painter.fillRect(result.rect(), QColor(0, 0, 0, 46));
-    painter.end();
-    result.setDevicePixelRatio(pixelRatio);
-    return result;
+    painter.fillRect(target, QColor(0, 0, 0, 46));
+    painter.restore();
 }
 
 }  // namespace tb::paint

@@ -37,8 +37,9 @@ void drawSelection(QPainter& painter, const QRectF& rect);
 // only copies it. `width` in points; the text is elided at the tail to fit.
 [[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize);
 
-// The wallpaper for a window of `size` points: the blurred picture scaled up smoothly to cover
-// it, darkened a little so white titles read on any picture; without a picture a calm gradient.
-[[nodiscard]] QImage scaleWallpaper(const QImage& blurred, const QSize& size, double pixelRatio);
+// The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a
+// little so white titles read on any picture; without a picture a calm gradient. Drawn straight
+// from the small picture, so a frame needs no full-size copy of it.
+void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target);
 
 }  // namespace tb::paint

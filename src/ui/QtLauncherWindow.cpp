@@ -274,8 +274,16 @@ struct QtLauncherWindow::Impl {
     bool menuHovered = false;
 
     // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
+    // The full-size ones are made after the first frame of a show (touching a new full-screen
+    // buffer costs tens of milliseconds in page faults) and kept, so a later show reuses them.
     QImage blurredWallpaper;
     QImage scaledWallpaper;
+    bool scaledWallpaperStale = true;
+    bool awaitingFirstFrame = false;  // shown; the first frame draws nothing but the wallpaper
+    // The screen the wallpaper was last asked for; a later show there asks again only after its
+    // first frame (finding the desktop's picture reads it from the X server or the settings).
+    QRect wallpaperScreen;
+    std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
     bool gridDirty = true;
@@ -385,6 +393,9 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
     void takeWallpaper(const QImage& picture, bool blurred);
+    [[nodiscard]] QSize rootPixels() const;
+    void prepareScaledWallpaper();
+    void afterFirstFrame();
 
     // Painting.
     void paint(QPainter& painter);
@@ -680,6 +691,8 @@ void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
         return;
     }
     const int request = ++wallpaperRequest;
+    wallpaperScreen = screen;
+    wallpaperCheck.reset();
     QPointer<LauncherSurface> guard(widget.get());
     hooks.wallpaper(screen, [this, guard, request](const QImage& picture, bool blurred) {
         if (!guard || request != wallpaperRequest || picture.isNull()) {
@@ -705,9 +718,52 @@ void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
 }
 
 void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
+    // Every show asks again and usually gets the same picture back: the scaled copy still holds.
+    if (!blurredWallpaper.isNull() && picture.cacheKey() == blurredWallpaper.cacheKey()) {
+        return;
+    }
     blurredWallpaper = picture;
-    scaledWallpaper = {};
+    scaledWallpaperStale = true;
     widget->update();
+}
+
+QSize QtLauncherWindow::Impl::rootPixels() const {
+    const double ratio = pixelRatio();
+    return {static_cast<int>(std::ceil(rootSize().width() * ratio)),
+            static_cast<int>(std::ceil(rootSize().height() * ratio))};
+}
+
+void QtLauncherWindow::Impl::prepareScaledWallpaper() {
+    const double ratio = pixelRatio();
+    if (scaledWallpaper.size() != rootPixels() || scaledWallpaper.devicePixelRatio() != ratio) {
+        scaledWallpaper = QImage(rootPixels(), QImage::Format_RGB32);
+        scaledWallpaper.setDevicePixelRatio(ratio);
+    }
+    // Painted into the buffer it has, so a new picture costs no new pages.
+    QPainter painter(&scaledWallpaper);
+    paint::drawWallpaper(painter, blurredWallpaper, QRectF(QPointF(0, 0), QSizeF(rootSize())));
+    scaledWallpaperStale = false;
+}
+
+void QtLauncherWindow::Impl::afterFirstFrame() {
+    if (!widget->isVisible()) {
+        return;
+    }
+    if (scaledWallpaperStale || scaledWallpaper.size() != rootPixels()) {
+        prepareScaledWallpaper();
+    }
+    if (zoom && (contentImage.isNull() || contentDirty)) {
+        renderContentSnapshot();
+    }
+    if (wallpaperCheck) {
+        // The desktop's picture may have changed while the launcher was hidden.
+        requestWallpaper(*wallpaperCheck);
+    }
+    if (hooks.firstFrameShown) {
+        const auto firstFrameShown = std::move(hooks.firstFrameShown);
+        hooks.firstFrameShown = nullptr;
+        firstFrameShown();
+    }
 }
 
 // --- painting ----------------------------------------------------------------------------------
@@ -726,6 +782,16 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
     QElapsedTimer clock;
     clock.start();
     paintWallpaper(painter);
+    if (awaitingFirstFrame) {
+        // The zoom starts from nothing visible, so its first frame loses nothing by leaving the
+        // content out; the content's buffers are made once this frame is on screen.
+        awaitingFirstFrame = false;
+        if (FrameLog* log = FrameLog::instance()) {
+            log->mark("first-frame-painted");
+        }
+        QMetaObject::invokeMethod(widget.get(), [this] { afterFirstFrame(); }, Qt::QueuedConnection);
+        return;
+    }
     if (contentGone || contentAwaitsZoom) {
         return;
     }
@@ -754,13 +820,20 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
 }
 
 void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
-    const double ratio = pixelRatio();
-    const QSize wanted(static_cast<int>(std::ceil(rootSize().width() * ratio)),
-                       static_cast<int>(std::ceil(rootSize().height() * ratio)));
-    if (scaledWallpaper.size() != wanted) {
-        scaledWallpaper = paint::scaleWallpaper(blurredWallpaper, rootSize(), ratio);
+    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
+    if (sized && scaledWallpaperStale && !awaitingFirstFrame) {
+        prepareScaledWallpaper();
     }
-    painter.drawImage(QPointF(0, 0), scaledWallpaper);
+    if (sized && !scaledWallpaperStale) {
+        painter.drawImage(QPointF(0, 0), scaledWallpaper);
+        return;
+    }
+    // No scaled copy yet (the first frame, a new screen size): straight from the small picture;
+    // the copy is made after the first frame.
+    paint::drawWallpaper(painter, blurredWallpaper, QRectF(QPointF(0, 0), QSizeF(rootSize())));
+    if (!awaitingFirstFrame && !contentAwaitsZoom) {
+        QMetaObject::invokeMethod(widget.get(), [this] { afterFirstFrame(); }, Qt::QueuedConnection);
+    }
 }
 
 void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
@@ -1362,8 +1435,8 @@ void QtLauncherWindow::Impl::close(QCloseEvent& event) {
 }
 
 void QtLauncherWindow::Impl::resized() {
-    scaledWallpaper = {};
-    contentImage = {};
+    // The full-size buffers are made again only if the size in pixels changed.
+    contentDirty = true;
     gridDirty = true;
     layoutChildren();
     if (pixelRatio() != lastPixelRatio) {
@@ -1578,6 +1651,9 @@ bool QtLauncherWindow::isVisible() const {
 }
 
 void QtLauncherWindow::show() {
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("show");
+    }
     QWidget& w = *impl_->widget;
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) {
@@ -1588,6 +1664,7 @@ void QtLauncherWindow::show() {
         // Nothing but the wallpaper until the zoom-in starts, so the content never flashes in.
         impl_->contentAwaitsZoom = true;
         impl_->contentGone = false;
+        impl_->awaitingFirstFrame = true;
     }
     // The launcher lays out for this size when the window logic asks, right after this call, so
     // the resize below must not start a layout pass of its own.
@@ -1600,7 +1677,11 @@ void QtLauncherWindow::show() {
         }
         w.setGeometry(frame);
     }
-    impl_->requestWallpaper(frame);
+    if (impl_->blurredWallpaper.isNull() || impl_->wallpaperScreen != frame) {
+        impl_->requestWallpaper(frame);
+    } else {
+        impl_->wallpaperCheck = frame;
+    }
     w.show();
     impl_->followScreen(screen);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -1621,7 +1702,8 @@ void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentGone = false;
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
-    impl_->renderContentSnapshot();
+    // Drawn when a frame needs it: after the show's first frame, which leaves the content out.
+    impl_->contentDirty = true;
     impl_->startFrames();
 }
 

@@ -39,6 +39,9 @@ public:
             wallpaper;
         // Another window of ours (settings, onboarding) is active.
         std::function<bool()> otherWindowIsKey;
+        // Called once, when the first frame of the first show is on screen: work that can wait
+        // until the launcher is up starts here.
+        std::function<void()> firstFrameShown;
     };
 
     QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks);

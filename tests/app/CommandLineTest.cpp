@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tb {
 namespace {
 
@@ -112,6 +115,39 @@ TEST(CommandLineTest, TheInstanceUnderstandsOnlyExactRequestNames) {
     for (const char* request : {"", "Toggle", "toggle ", "--toggle", "help", "version", "start", "login"}) {
         EXPECT_EQ(actionForRequest(QString::fromLatin1(request)), std::nullopt) << request;
     }
+}
+
+// The forwarding program reads simple command lines itself: whatever it sends must be what the
+// full parser would send, and what it leaves to the launcher must include every other form.
+TEST(CommandLineTest, TheForwardingProgramSendsWhatTheParserWould) {
+    const std::vector<QStringList> commandLines{
+        {}, {"--toggle"}, {"--show"}, {"--hide"}, {"--settings"}, {"--quit"}, {"--state"},
+        {"--login"}, {"--help"}, {"--version"}, {"--show", "--login"}, {"--hide", "--hide"}, {"--show", "--hide"},
+        {"-toggle"}, {"toggle"}, {"--Toggle"}, {"--toggle="}, {"--"}, {"--bogus"}, {"-install"}, {""},
+    };
+    for (const QStringList& arguments : commandLines) {
+        std::vector<std::string> bytes;
+        for (const QString& argument : arguments) {
+            bytes.push_back(argument.toStdString());
+        }
+        const std::vector<std::string_view> views(bytes.begin(), bytes.end());
+        const auto direct = instance_protocol::directRequest(views);
+        if (!direct) {
+            continue;  // the launcher reads it with the full parser
+        }
+        const auto parsed = parseCommandLine(arguments);
+        ASSERT_TRUE(parsed.ok()) << arguments.join(' ').toStdString();
+        const auto request = instanceRequest(parsed.value());
+        ASSERT_TRUE(request.has_value()) << arguments.join(' ').toStdString();
+        EXPECT_EQ(*request, QString::fromUtf8(direct->data(), qsizetype(direct->size())))
+            << arguments.join(' ').toStdString();
+        EXPECT_TRUE(actionForRequest(*request).has_value());
+    }
+    // The common summons are the ones it forwards without the launcher.
+    for (const char* option : {"--toggle", "--show", "--hide", "--settings", "--quit", "--state"}) {
+        EXPECT_TRUE(instance_protocol::directRequest(std::vector<std::string_view>{option}).has_value()) << option;
+    }
+    EXPECT_EQ(instance_protocol::directRequest(std::vector<std::string_view>{}), "toggle");
 }
 
 }  // namespace
