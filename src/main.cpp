@@ -517,7 +517,10 @@ int main(int argc, char** argv) {
                 return QStringList{};
             case Action::state: {
                 const auto [painted, cells] = window.paintedIcons();
+                // "shown" once the zoom-in has ended, so a screenshot taken then shows the launcher
+                // as a person sees it.
                 const QString shown = session.isClosingWithAnimation() ? QStringLiteral("closing")
+                                      : window.isOpening()             ? QStringLiteral("opening")
                                       : session.isLauncherVisible()    ? QStringLiteral("shown")
                                                                        : QStringLiteral("hidden");
                 return QStringList{tb::launcherStateLine(session.launcher()),

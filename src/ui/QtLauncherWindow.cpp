@@ -1635,6 +1635,10 @@ bool QtLauncherWindow::isAnimating() const {
     return impl_->animating();
 }
 
+bool QtLauncherWindow::isOpening() const {
+    return impl_->widget->isVisible() && (impl_->contentAwaitsZoom || (impl_->zoom && !impl_->zoom->hiding));
+}
+
 void QtLauncherWindow::setFrameTimeRecording(bool recording) {
     impl_->recordFrames = recording;
     impl_->frameMilliseconds.clear();

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     // A zoom, page transition, spring-back, item move or wiggle is running.
     [[nodiscard]] bool isAnimating() const;
+    // Shown, with the zoom-in still to come or running.
+    [[nodiscard]] bool isOpening() const;
     // Paint times of the frames drawn while recording, in milliseconds (benchmarks).
     void setFrameTimeRecording(bool recording);
     [[nodiscard]] std::vector<double> recordedFrameTimes() const;
