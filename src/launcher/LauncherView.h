@@ -24,6 +24,9 @@ public:
     // The search field's text, when the view model changes it.
     virtual void showSearchText(const QString& text) = 0;
     virtual void showSearchFieldFocused(bool focused) = 0;
+    // Items the grid will likely show in a moment (the first page of results of a search still
+    // waiting): their icons and titles can be made ahead, so they appear with the results.
+    virtual void prepareItems(const RudidiveItem::List& items) = 0;
     // Edit mode: every cell wiggles with LauncherAnimations::wiggleForCell(its index), or rests.
     virtual void showEditMode(bool wiggling) = 0;
     virtual void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) = 0;

@@ -255,6 +255,16 @@ void LauncherViewController::reloadGridKeepingSelection(const std::optional<QStr
 void LauncherViewController::scheduleSearch(const QString& text) {
     pendingSearchText_ = text;
     searchDebounce_.schedule(scheduler_.main(), kSearchDebounce, lifetime_.guard([this, text] { applySearch(text); }));
+    // While the search waits, the view can make the first page of results ready.
+    if (!isShowingFolder() && !SearchMatcher(text).isEmpty()) {
+        const grid::GridSize grid = configuredGrid();
+        RudidiveItem::List firstPage = state_.searchIndex().search(text);
+        const auto pageSize = static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
+        if (firstPage.size() > pageSize) {
+            firstPage.erase(firstPage.begin() + static_cast<std::ptrdiff_t>(pageSize), firstPage.end());
+        }
+        view_.prepareItems(firstPage);
+    }
 }
 
 void LauncherViewController::applySearch(const QString& text) {

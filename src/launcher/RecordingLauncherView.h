@@ -31,6 +31,7 @@ public:
     int currentPage = 0;
     QString searchText;
     bool searchFieldFocused = false;
+    RudidiveItem::List preparedItems;
     bool wiggling = false;
     std::optional<RudidiveItem> folder;
     std::optional<ItemMenu> itemMenu;
@@ -51,6 +52,7 @@ public:
     void showPageControl(int pages, int current) override;
     void showSearchText(const QString& text) override;
     void showSearchFieldFocused(bool focused) override { searchFieldFocused = focused; }
+    void prepareItems(const RudidiveItem::List& items) override { preparedItems = items; }
     void showEditMode(bool isWiggling) override;
     void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) override;
     void showItemMenu(const ItemMenu& menu) override;

@@ -384,6 +384,7 @@ struct QtLauncherWindow::Impl {
     void setCells(const RudidiveItem::List& items);
     [[nodiscard]] Cell makeCell(const RudidiveItem& item) const;
     void warmPages();
+    void prepareItems(const RudidiveItem::List& items);
     [[nodiscard]] QImage titleImage(const QString& text, double width);
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
@@ -538,6 +539,25 @@ void QtLauncherWindow::Impl::setCells(const RudidiveItem::List& items) {
     }
     cells = std::move(next);
     gridDirty = true;
+}
+
+void QtLauncherWindow::Impl::prepareItems(const RudidiveItem::List& items) {
+    QStringList sources;
+    QStringList titles;
+    for (const RudidiveItem& item : items) {
+        const ItemIcon look = itemIcon(item, lookups, workspace);
+        if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
+            sources << look.source;
+        }
+        titles << titleText(item);
+    }
+    icons.warm(sources, iconPixels(), IconStore::Priority::visible);
+    const double width = titleWidth();
+    QTimer::singleShot(0, widget.get(), [this, titles, width] {
+        for (const QString& title : titles) {
+            (void)titleImage(title, width);
+        }
+    });
 }
 
 void QtLauncherWindow::Impl::warmPages() {
@@ -1836,6 +1856,10 @@ void QtLauncherWindow::showSearchText(const QString& text) {
     if (impl_->field->text() != text) {
         impl_->field->setText(text);
     }
+}
+
+void QtLauncherWindow::prepareItems(const RudidiveItem::List& items) {
+    impl_->prepareItems(items);
 }
 
 void QtLauncherWindow::showSearchFieldFocused(bool focused) {

@@ -87,6 +87,7 @@ public:
     void showPageControl(int numberOfPages, int currentPage) override;
     void showSearchText(const QString& text) override;
     void showSearchFieldFocused(bool focused) override;
+    void prepareItems(const RudidiveItem::List& items) override;
     void showEditMode(bool wiggling) override;
     void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) override;
     void showItemMenu(const ItemMenu& menu) override;

@@ -195,6 +195,26 @@ TEST(LauncherKeyboard, TypingIntoTheGridMovesToTheSearchField) {
     EXPECT_EQ(world.workspace.calls, (QStringList{"open /apps/safari"}));
 }
 
+TEST(LauncherSearch, AWaitingSearchPreparesItsFirstPageOfResults) {
+    LauncherTestWorld world({page(QStringLiteral("p0"), apps(QStringLiteral("x"), 35)),
+                             page(QStringLiteral("p1"), apps(QStringLiteral("xy"), 10))});
+    auto& vm = world.show();
+    // Prepared while the search still waits: what the results' first page will show.
+    vm.searchFieldTextChanged(QStringLiteral("x1"));
+    ASSERT_EQ(world.shownIds().size(), 35);  // the grid still shows the first page
+    const QStringList prepared = ids(world.view.preparedItems);
+    world.scheduler.advance(seconds(0.2));
+    EXPECT_EQ(prepared, world.shownIds());
+    EXPECT_EQ(prepared.size(), 11);  // x1, x10 … x19
+    // Only the first page: "x" matches all 45 items, a 7 × 5 page holds 35.
+    vm.searchFieldTextChanged(QStringLiteral("x"));
+    EXPECT_EQ(world.view.preparedItems.size(), 35u);
+    // Only spaces: no search, nothing to prepare.
+    world.view.preparedItems.clear();
+    vm.searchFieldTextChanged(QStringLiteral("   "));
+    EXPECT_TRUE(world.view.preparedItems.empty());
+}
+
 TEST(LauncherKeyboard, ReturnRightAfterTypingOpensTheFirstResultOfTheTypedText) {
     LauncherTestWorld world({page(QStringLiteral("p0"), {app(QStringLiteral("safari"), QStringLiteral("Safari")),
                                                          app(QStringLiteral("notes"), QStringLiteral("Notes"))})});
