@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopPicture.h"
 
+#include "platform/linux/X11Properties.h"
+
 #include "platform/XdgPaths.h"
 #include "platform/linux/ConfigFiles.h"
 #include "platform/linux/DesktopPicturePixels.h"
@@ -38,25 +40,9 @@ constexpr int kIdentitySamples = 32;
 
 std::optional<unsigned long> rootPixmap(Display* display, Window root) {
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        Atom actualType = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        std::optional<unsigned long> pixmap;
-        if (XGetWindowProperty(display, root, XInternAtom(display, name, False), 0, 1, False, XA_PIXMAP, &actualType,
-                               &format, &count, &remaining, &data) == Success &&
-            data != nullptr && format == 32 && count == 1) {
-            const unsigned long id = *reinterpret_cast<const unsigned long*>(data);
-            if (id != 0) {
-                pixmap = id;
-            }
-        }
-        if (data != nullptr) {
-            XFree(data);
-        }
-        if (pixmap) {
-            return pixmap;
+        const auto ids = x11::longProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 1);
+        if (!ids.empty() && ids.front() != 0) {
+            return ids.front();
         }
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 
+#include "platform/linux/X11Properties.h"
+
 #include "platform/Bookmark.h"
 #include "platform/DesktopCategories.h"
 #include "platform/DesktopEntryParser.h"
@@ -111,24 +113,8 @@ QString oneLine(const GError* error) {
     return error != nullptr ? QString::fromUtf8(error->message).simplified() : QStringLiteral("unknown failure");
 }
 
-// A window property of 32-bit items (Xlib hands them over as longs).
 std::vector<unsigned long> longProperty(Display* display, unsigned long window, const char* name, Atom type) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actualType,
-                           &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
+    return x11::longProperty(display, window, XInternAtom(display, name, False), type);
 }
 
 }  // namespace

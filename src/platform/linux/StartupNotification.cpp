@@ -1,5 +1,7 @@
 #include "platform/linux/StartupNotification.h"
 
+#include "platform/linux/X11Properties.h"
+
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11WindowControl.h"
 
@@ -89,21 +91,9 @@ unsigned long senderWindow(LaunchContext* self) {
 
 std::optional<unsigned long> currentDesktop(X11Connection* connection) {
     Display* display = connection->display();
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> desktop;
-    if (XGetWindowProperty(display, connection->rootWindow(), XInternAtom(display, "_NET_CURRENT_DESKTOP", False), 0, 1,
-                           False, XA_CARDINAL, &actualType, &format, &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 1) {
-        desktop = *reinterpret_cast<const unsigned long*>(data);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return desktop;
+    const auto desktop = x11::longProperty(display, connection->rootWindow(),
+                                           XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 1);
+    return desktop.empty() ? std::nullopt : std::optional<unsigned long>(desktop.front());
 }
 
 QString iconName(GAppInfo* info) {

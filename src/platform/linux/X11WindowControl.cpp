@@ -1,5 +1,7 @@
 #include "platform/linux/X11WindowControl.h"
 
+#include "platform/linux/X11Properties.h"
+
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ErrorTrap.h"
 
@@ -29,22 +31,7 @@ Atom atom(Display* display, const char* name) {
 }
 
 std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window, Atom property, Atom type) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr && format == 32 && actualType == type) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
+    return x11::longProperty(display, window, property, type, 1024);
 }
 
 bool isViewable(Display* display, unsigned long window) {
