@@ -290,7 +290,6 @@ struct QtLauncherWindow::Impl {
     // The grid picture reached the screen since the last reload: only then is it the page a
     // following transition slides away (a page reloaded twice before a frame keeps the first).
     bool gridPresented = false;
-    QImage contentImage;
     QHash<QString, QImage> folderPictures;
     QHash<QString, QImage> titleCache;
     int wallpaperRequest = 0;
@@ -304,8 +303,7 @@ struct QtLauncherWindow::Impl {
     std::optional<Zoom> zoom;
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
-    bool renderingSnapshot = false;
-    bool contentDirty = false;
+    bool paintingFieldInContent = false;
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -411,7 +409,7 @@ struct QtLauncherWindow::Impl {
     void paintBubble(QPainter& painter);
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
-    void renderContentSnapshot();
+    void paintZoomedContent(QPainter& painter);
     [[nodiscard]] QImage blankImage(QSizeF points) const;
 
     // Input.
@@ -465,7 +463,7 @@ void QtLauncherWindow::Impl::buildWidgets() {
     field->setPalette(palette);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
     field->isQuiet = [this] {
-        return !renderingSnapshot &&
+        return !paintingFieldInContent &&
                (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
     };
     field->installEventFilter(widget.get());
@@ -636,8 +634,6 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     }
     if (affected) {
         gridDirty = true;
-        // A zoom under way shows the content as a picture: it is drawn again with the icon.
-        contentDirty = zoom.has_value();
         widget->update();
     }
 }
@@ -772,9 +768,6 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
     if (scaledWallpaperStale || scaledWallpaper.size() != rootPixels()) {
         prepareScaledWallpaper();
     }
-    if (zoom && (contentImage.isNull() || contentDirty)) {
-        renderContentSnapshot();
-    }
     if (wallpaperCheck) {
         // The desktop's picture may have changed while the launcher was hidden.
         requestWallpaper(*wallpaperCheck);
@@ -819,9 +812,8 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         const Duration elapsed = elapsedOf(zoom->clock);
         const double scale = zoom->zoom.scale.valueAt(elapsed);
         const double opacity = zoom->zoom.opacity.valueAt(elapsed);
-        if (contentImage.isNull() || contentDirty) {
-            renderContentSnapshot();
-        }
+        // Drawn live rather than from a full-screen picture of the content: the grid is one cached
+        // picture already, and a second screen-sized buffer would only add to the memory.
         const QPointF centre = QRectF(widget->rect()).center();
         painter.save();
         painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
@@ -829,7 +821,7 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         painter.translate(centre);
         painter.scale(scale, scale);
         painter.translate(-centre);
-        painter.drawImage(QPointF(0, 0), contentImage);
+        paintZoomedContent(painter);
         painter.restore();
     } else {
         paintContent(painter, false);
@@ -1279,22 +1271,14 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
     painter.restore();
 }
 
-void QtLauncherWindow::Impl::renderContentSnapshot() {
-    const QSizeF size = rootSize();
-    if (contentImage.size() != (size * pixelRatio()).toSize() || contentImage.devicePixelRatio() != pixelRatio()) {
-        contentImage = blankImage(size);
-    } else {
-        contentImage.fill(Qt::transparent);
-    }
-    QPainter painter(&contentImage);
-    renderingSnapshot = true;
-    // The picture shows the field without its text cursor, which would otherwise blink frozen.
+void QtLauncherWindow::Impl::paintZoomedContent(QPainter& painter) {
+    paintingFieldInContent = true;
+    // The field is drawn without its text cursor, which would otherwise blink while it scales.
     const bool wasReadOnly = field->isReadOnly();
     field->setReadOnly(true);
     paintContent(painter, true);
     field->setReadOnly(wasReadOnly);
-    renderingSnapshot = false;
-    contentDirty = false;
+    paintingFieldInContent = false;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -1456,7 +1440,6 @@ void QtLauncherWindow::Impl::close(QCloseEvent& event) {
 
 void QtLauncherWindow::Impl::resized() {
     // The full-size buffers are made again only if the size in pixels changed.
-    contentDirty = true;
     gridDirty = true;
     layoutChildren();
     if (pixelRatio() != lastPixelRatio) {
@@ -1726,8 +1709,6 @@ void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentGone = false;
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
-    // Drawn when a frame needs it: after the show's first frame, which leaves the content out.
-    impl_->contentDirty = true;
     impl_->startFrames();
 }
 
@@ -1735,7 +1716,6 @@ void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentAwaitsZoom = false;
     impl_->zoom = Impl::Zoom{zoom, {}, true};
     impl_->zoom->clock.start();
-    impl_->renderContentSnapshot();
     impl_->startFrames();
 }
 
