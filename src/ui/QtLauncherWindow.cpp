@@ -412,7 +412,10 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
-    void startFrames();
+    // Frames from now until every motion has ended; the first repaints the whole window unless
+    // the motion stays inside the grid.
+    void startFrames(bool wholeWindow = true);
+    [[nodiscard]] QRect gridDirtyRect() const { return toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2); }
     void tick();
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
@@ -736,13 +739,17 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
 
 // --- frames ------------------------------------------------------------------------------------
 
-void QtLauncherWindow::Impl::startFrames() {
+void QtLauncherWindow::Impl::startFrames(bool wholeWindow) {
     if (!frameTimer.isActive()) {
         const QScreen* screen = widget->screen();
         const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
         frameTimer.start(std::max(1, static_cast<int>(1000.0 / rate)));
     }
-    widget->update();
+    if (wholeWindow) {
+        widget->update();
+    } else {
+        widget->update(gridDirtyRect());
+    }
 }
 
 void QtLauncherWindow::Impl::tick() {
@@ -793,7 +800,7 @@ void QtLauncherWindow::Impl::tick() {
     if (zoom || contentGone || !frameTimer.isActive() || panelAnimating() || chromeFade) {
         widget->update();
     } else {
-        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        widget->update(gridDirtyRect());
     }
 }
 
@@ -2054,7 +2061,7 @@ void QtLauncherWindow::showSelection(std::optional<int> index) {
     if (impl_->selection != index) {
         impl_->selection = index;
         impl_->gridDirty = true;
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -2092,9 +2099,9 @@ void QtLauncherWindow::showEditMode(bool wiggling) {
     impl_->gridDirty = true;
     if (wiggling) {
         impl_->wiggleClock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     } else {
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -2182,7 +2189,7 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
         if (impl_->session) {
             impl_->setCells(impl_->session->launcher().filteredItems());
         }
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     std::vector<std::optional<int>> previous(static_cast<std::size_t>(count));
@@ -2202,10 +2209,10 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
     if (motion) {
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& motion) {
@@ -2216,7 +2223,7 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
     const int oldCount = static_cast<int>(impl_->cells.size());
     if (at < 0 || at >= static_cast<int>(items.size()) || static_cast<int>(items.size()) != oldCount + 1) {
         impl_->setCells(items);
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     impl_->cells.insert(impl_->cells.begin() + at, impl_->makeCell(items[static_cast<std::size_t>(at)]));
@@ -2227,10 +2234,10 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
         }
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
@@ -2250,7 +2257,7 @@ void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
 void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
     impl_->hiddenCell = index;
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
@@ -2261,7 +2268,7 @@ void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Dura
     }
     impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
     impl_->bubble->clock.start();
-    impl_->startFrames();
+    impl_->startFrames(false);
 }
 
 // FolderPanelView
