@@ -522,7 +522,7 @@ TEST(QtLauncherWindowDrag, ADragCalledOffPutsTheItemBack) {
              other->resize(100, 100);
              other->show();
              other->windowHandle()->requestActivate();
-             w.waitUntil([&] { return !w.widget().isActiveWindow(); });
+             EXPECT_TRUE(w.waitUntil([&] { return !w.widget().isActiveWindow(); }));
              other->close();
          }},
     };
@@ -875,6 +875,112 @@ TEST(QtLauncherWindowEditMode, EachCellsMenuButtonOffersWhatItsItemAllows) {
             EXPECT_TRUE(world.session->state().openFolder().has_value()) << "a folder's Open opens it";
         }
     }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+struct FrameFigures {
+    std::size_t count = 0;
+    double median = 0;
+    double p95 = 0;
+    double max = 0;
+};
+FrameFigures figuresOf(std::vector<double> frames) {
+    if (frames.empty()) {
+        return {};
+    }
+    std::sort(frames.begin(), frames.end());
+    return {frames.size(), frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back()};
+}
+void print(const char* what, const FrameFigures& f) {
+    std::printf("%s at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, f.count, f.median,
+                f.p95, f.max);
+}
+
+// Arranging draws cached pictures every frame: the wiggle turns each cell's icon picture, a drag
+// moves the picture under the pointer and slides the neighbours, the panel scales its layers.
+TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
+    RudidiveItem::List items;
+    for (int i = 0; i < 34; ++i) {
+        items.push_back(app(QStringLiteral("app%1").arg(i)));
+    }
+    items.push_back(folder(QStringLiteral("f1"), QStringLiteral("Tools"),
+                           {app(QStringLiteral("app40")), app(QStringLiteral("app41")), app(QStringLiteral("app42"))}));
+    UiWorld world({page(QStringLiteral("p0"), items)}, {}, [](const QString& id) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colourOf(id.mid(3).toInt()));
+        return image;
+    });
+    ASSERT_TRUE(world.show());
+    world.widget().setGeometry(0, 0, 1920, 1080);
+    ASSERT_TRUE(world.waitForIcons());
+    world.grab();
+
+    world.window->setFrameTimeRecording(true);
+    world.launcher().startWiggle();
+    world.scheduler.runReady();
+    // The first swings make each icon's poses; from then on a frame only copies them.
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggleStart = figuresOf(world.window->recordedFrameTimes());
+    world.window->setFrameTimeRecording(true);
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggle = figuresOf(world.window->recordedFrameTimes());
+    print("first wiggle frames", wiggleStart);
+    world.launcher().stopWiggle();
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    print("wiggle frames", wiggle);
+
+    world.window->setFrameTimeRecording(true);
+    Hand hand{world};
+    hand.down(world.iconCentre(0));
+    QPointF at = world.iconCentre(0);
+    // Each move is drawn before the next, as a pointer moving at the screen's rate is.
+    const auto drawnAfter = [&](const std::function<void()>& step) {
+        const std::size_t before = world.window->recordedFrameTimes().size();
+        step();
+        return world.waitUntil([&] { return world.window->recordedFrameTimes().size() > before; });
+    };
+    for (const int over : {8, 16, 23, 9, 2}) {
+        const QPointF gap((world.iconCentre(over).x() + world.iconCentre(over + 1).x()) / 2.0,
+                          world.iconCentre(over).y());
+        const QPointF from = at;
+        for (int step = 1; step <= 6; ++step) {
+            ASSERT_TRUE(drawnAfter([&] { hand.carry(at, from + (gap - from) * step / 6.0, 1); }));
+            at = from + (gap - from) * step / 6.0;
+        }
+        ASSERT_TRUE(hand.restUntil(gap, [&] { return !world.window->isAnimating(); }));
+    }
+    ASSERT_TRUE(world.session->state().isDragSessionActive());
+    hand.up(at);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures drag = figuresOf(world.window->recordedFrameTimes());
+    print("drag frames", drag);
+
+    world.window->setFrameTimeRecording(true);
+    const auto& shown = world.launcher().filteredItems();
+    const auto tools = std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
+    ASSERT_NE(tools, shown.end());
+    world.launcher().openFolder(*tools);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures panel = figuresOf(world.window->recordedFrameTimes());
+    print("folder panel frames", panel);
+
+    ASSERT_GE(wiggle.count, 40u);
+    ASSERT_GE(drag.count, 10u);
+    ASSERT_GE(panel.count, 5u);
+    // Drawing icons or titles again each frame costs several times these.
+    EXPECT_LT(wiggle.median, 8.0);
+    EXPECT_LT(drag.median, 8.0);
+    EXPECT_LT(panel.median, 16.0);
 }
 
 }  // namespace
