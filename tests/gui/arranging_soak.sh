@@ -93,6 +93,13 @@ saved_place() {
 saved_folder_ids() {
     layout_dump | awk -v id="$1" '/^  [A-Z]/ { inside = ($1 == "Folder" && $2 == id); next } inside && /^      App / { printf "%s%s", sep, $2; sep = " " } END { print "" }'
 }
+# Predicates for `await`, which runs its command anew each time.
+has_folder_of() { [ -n "$(folder_of "$1" "$2")" ]; }
+is_saved() { [ -n "$(saved_place "$1")" ]; }
+not() { ! "$@"; }
+shown_order_is() { [ "$(cell_ids | tr '\n' ' ' | sed 's/ $//')" = "$1" ]; }
+folder_saved_as_shown() { [ "$(saved_folder_ids "$1")" = "$(cell_ids | tr '\n' ' ' | sed 's/ $//')" ]; }
+no_layout_fault() { [ -z "$(layout_fault)" ]; }
 folder_holds() { [ "$(saved_folder_ids "$1")" = "$2" ]; }
 # The newest folder holding both ids (the one a creation made), or nothing.
 folder_of() {
@@ -210,9 +217,10 @@ op_make_folder() {
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
     read -r tx ty <<<"$(cell_position "$target")"
     pointer_glide "$tx" "$ty" 5
-    # The path may have crossed a gap and moved the target aside: follow it.
+    # The path may have crossed a gap and moved the target aside: follow it, and settle there.
     read -r tx ty <<<"$(cell_position "$target")"
     pointer_glide "$tx" "$ty" 2
+    pointer_settle
     if [ "$on_bubble" = yes ]; then
         await 10 "the bubble to hold on $target" state_matches " bubble=holding hovering=$target "
         drag_release
@@ -224,7 +232,7 @@ op_make_folder() {
         await 10 "a place for $dragged in the new folder" cell_position placeholder
         drag_release
     fi
-    await 10 "a folder of $target and $dragged to be saved" test -n "$(folder_of "$target" "$dragged")"
+    await 10 "a folder of $target and $dragged to be saved" has_folder_of "$target" "$dragged"
 }
 
 op_into_folder() {
@@ -246,6 +254,7 @@ op_into_folder() {
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
     read -r tx ty <<<"$(cell_position "$folder")"
     pointer_glide "$tx" "$ty" 5
+    pointer_settle
     await 10 "the folder $folder to open for the drag" state_matches " folder=$folder .* grid=folder .* drag=moving "
     # After the folder's last icon (on its first page): the gap after it, or its first slot.
     local last
@@ -255,7 +264,7 @@ op_into_folder() {
     pointer_glide $((lx + px / 2)) "$ly" 3
     await 10 "a place for $dragged in $folder" cell_position placeholder
     drag_release
-    await 10 "$dragged to be saved in $folder" folder_holds "$folder" "$(cell_ids | tr '\n' ' ' | sed 's/ $//')"
+    await 10 "$dragged to be saved in $folder" folder_saved_as_shown "$folder"
     xdotool key Escape
     await 10 "the folder to close" settled
 }
@@ -293,9 +302,9 @@ op_out_of_folder() {
     pointer_glide "$(gap_x "$slot")" "$(slot_y "$slot")" 4
     await 10 "a place for $id in the main grid" cell_position placeholder
     drag_release
-    await 10 "$id to be saved on a page" test -n "$(saved_place "$id")"
+    await 10 "$id to be saved on a page" is_saved "$id"
     if [ -z "$remaining" ]; then
-        await 10 "the emptied folder $folder to be removed" test -z "$(saved_place "$folder")"
+        await 10 "the emptied folder $folder to be removed" not is_saved "$folder"
     else
         await 10 "$folder to keep $remaining" folder_holds "$folder" "$remaining"
     fi
@@ -328,7 +337,7 @@ op_cancel() {
         pointer_glide "$(slot_x "$index")" $((grid_y + grid_h + 20)) 4
         drag_release
     fi
-    await 10 "the order from before the drag to come back" test "$(cell_ids | tr '\n' ' ' | sed 's/ $//')" = "${before[*]}"
+    await 10 "the order from before the drag to come back" shown_order_is "${before[*]}"
     await 10 "page $page to stay saved as it was" saved_matches "$page" "$saved_before"
 }
 
@@ -374,14 +383,14 @@ for ((op_number = from; op_number <= ops; op_number++)); do
     await 10 "the launcher to settle after the operation" state_matches 'transition=idle .* drag=none '
     if [ $((op_number % check_every)) -eq 0 ]; then
         # The last change is saved half a second after it: the file is read once it is quiet.
-        await 10 "the layout to be saved without faults" test -z "$(layout_fault)"
+        await 10 "the layout to be saved without faults" no_layout_fault
         check_layout
         echo "layout checked after operation $op_number ($((SECONDS - started)) s)"
     fi
 done
 op_number=$((ops))
 op_line="the end"
-await 10 "the final layout to be saved without faults" test -z "$(layout_fault)"
+await 10 "the final layout to be saved without faults" no_layout_fault
 tilebloom --quit
 wait_until 10 "Tilebloom to end after --quit" has_ended "$TILEBLOOM_PID"
 check_layout

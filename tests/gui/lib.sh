@@ -141,6 +141,10 @@ pointer_glide() {
     done
 }
 
+# pointer_settle: the last small movement of a hand coming to rest where it is. The hover that
+# makes folders starts again only on a movement, and X sends none while the pointer is still.
+pointer_settle() { xdotool mousemove_relative -- 1 0; }
+
 # drag_begin X Y: presses at X,Y and moves a few pixels, which makes the press an item drag;
 # waits until the launcher carries the item.
 drag_begin() {
