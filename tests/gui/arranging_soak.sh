@@ -175,8 +175,13 @@ op_edge_turn() {
     go_to_page "$page"
     pages=$(pages_now)
     pick_item || { op_line+=" (skipped: empty page)"; echo "$op_line"; return; }
-    rnd 2
-    if [ "$page" -eq 0 ] || [ "$R" -eq 0 ]; then direction=1; else direction=-1; fi
+    # Past the last page a new one opens: a third of the turns there do that.
+    rnd 3
+    if [ "$page" -eq 0 ] || { [ "$page" -lt $((pages - 1)) ] && [ "$R" -eq 0 ]; } || [ "$R" -eq 2 ]; then
+        direction=1
+    else
+        direction=-1
+    fi
     if [ "$direction" -eq 1 ]; then edge_x=$((grid_x + grid_w - 40)); else edge_x=$((grid_x + 40)); fi
     local to=$((page + direction))
     op_line+=": edge turn $id@$index page $page -> $to"
@@ -365,8 +370,14 @@ started=$SECONDS
 for ((op_number = from; op_number <= ops; op_number++)); do
     rng=$(((seed * 7919 + op_number * 104729) % 2147483648))
     cp "$(layout_file)" "$GUI_WORK/before-op.json"
-    rnd "$(pages_now)"
-    page=$R
+    # Mostly the page on screen (turning costs time), else any.
+    rnd 3
+    if [ "$R" -gt 0 ] && [ "$(geometry_field cells)" -gt 0 ] 2>/dev/null; then
+        page=$(page_now)
+    else
+        rnd "$(pages_now)"
+        page=$R
+    fi
     rnd 20
     kind=$R
     op_line="op $op_number/$ops seed=$seed"
