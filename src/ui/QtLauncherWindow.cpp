@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
@@ -198,6 +199,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -215,6 +218,9 @@ struct QtLauncherWindow::Impl {
         QImage title;          // rendered once per text and width
         double titleWidth = 0;
         bool realIconPainted = false;
+        // The icon as drawn, kept while it is final: the wiggle turns this picture every frame
+        // instead of drawing the icon again.
+        QImage iconPicture;
     };
     enum class PressTarget { none, grid, background };
 
@@ -228,6 +234,8 @@ struct QtLauncherWindow::Impl {
 
     std::unique_ptr<LauncherSurface> widget;
     SearchLineEdit* field = nullptr;
+    // The open folder's name, edited in place on the panel's header.
+    QLineEdit* titleField = nullptr;
     QMenu* settingsMenu = nullptr;
     QPointer<QMenu> itemMenu;
 
@@ -272,6 +280,11 @@ struct QtLauncherWindow::Impl {
     bool dragImageComplete = false;  // its icon had loaded when it was drawn
     QPointF pointer;
     bool menuHovered = false;
+    // An item drag runs from the window's own pointer input: the window holds the pointer until
+    // it ends, and tells the launcher once each time the pointer leaves the open folder's grid.
+    bool pointerGrabbed = false;
+    bool pointerInFolderGrid = false;
+    QImage menuButtonImage;  // the edit-mode button every cell shows, drawn once
 
     // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
     // The full-size ones are made after the first frame of a show (touching a new full-screen
@@ -377,6 +390,16 @@ struct QtLauncherWindow::Impl {
         return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
     }
     [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] QRectF panelTitleRect() const {
+        const QRectF frame = panelFrame();
+        return {frame.center().x() - 220, frame.top() + 6, 440, 40};
+    }
+    [[nodiscard]] bool dragRunning() const { return session && session->state().isDragSessionActive(); }
+    [[nodiscard]] QRectF dragImageRect() const;
+    [[nodiscard]] static QRectF menuButtonRect(const QRectF& cellFrame) {
+        return {cellFrame.left() + 4, cellFrame.top() + 4, 32, 32};
+    }
+    [[nodiscard]] std::optional<int> menuButtonAt(Point location) const;
     [[nodiscard]] std::pair<double, double> bubbleScaleAndOpacity() const;
 
     void buildWidgets();
@@ -389,7 +412,10 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
-    void startFrames();
+    // Frames from now until every motion has ended; the first repaints the whole window unless
+    // the motion stays inside the grid.
+    void startFrames(bool wholeWindow = true);
+    [[nodiscard]] QRect gridDirtyRect() const { return toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2); }
     void tick();
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
@@ -426,6 +452,11 @@ struct QtLauncherWindow::Impl {
     void openSettingsMenu();
     void updateOptionHeld(bool held);
     void followScreen(QScreen* screen);
+    void placeTitleField();
+    void endPointerGrab();
+    void cancelDragFromWindow();
+    [[nodiscard]] QImage& cellIconPicture(Cell& cell, const QRectF& icon);
+    [[nodiscard]] const QImage& menuButtonPicture();
 };
 
 // --- construction ------------------------------------------------------------------------------
@@ -475,6 +506,31 @@ void QtLauncherWindow::Impl::buildWidgets() {
         }
     });
 
+    titleField = new QLineEdit(widget.get());
+    titleField->setFrame(false);
+    titleField->setAlignment(Qt::AlignCenter);
+    titleField->setAccessibleName(uiText("Folder Name"));
+    QFont titleFont = titleField->font();
+    titleFont.setPixelSize(22);
+    titleFont.setWeight(QFont::DemiBold);
+    titleField->setFont(titleFont);
+    titleField->setPalette(palette);
+    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
+                                             "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
+                                             " border-radius: 8px; }"));
+    titleField->hide();
+    titleField->installEventFilter(widget.get());
+    // Return and the field losing the keyboard both end the editing; the launcher decides what
+    // the new name is (an empty one keeps the old).
+    QObject::connect(titleField, &QLineEdit::editingFinished, widget.get(), [this] {
+        if (session && showingFolder()) {
+            session->arranging().folderTitleEditingEnded(titleField->text());
+        }
+        if (titleField->hasFocus()) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+    });
+
     settingsMenu = new RoundedMenu(widget.get());
     QObject::connect(settingsMenu, &QMenu::aboutToHide, widget.get(),
                      [this] { widget->update(toQt(layout().menuContainer).toAlignedRect().adjusted(-2, -2, 2, 2)); });
@@ -505,6 +561,44 @@ void QtLauncherWindow::Impl::layoutChildren() {
             .toAlignedRect());
 }
 
+void QtLauncherWindow::Impl::placeTitleField() {
+    // The line edit stands on the panel once it is still; while it moves, the panel paints the
+    // name itself, scaled and faded with it.
+    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() &&
+                       !zoom && !contentAwaitsZoom && !contentGone;
+    if (still) {
+        const QRect place = panelTitleRect().toAlignedRect();
+        if (titleField->geometry() != place) {
+            titleField->setGeometry(place);
+        }
+        if (!titleField->hasFocus() && titleField->text() != folderTitle) {
+            titleField->setText(folderTitle);
+        }
+    }
+    if (titleField->isVisible() != still) {
+        if (!still && titleField->hasFocus()) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        titleField->setVisible(still);
+        widget->update(panelTitleRect().toAlignedRect().adjusted(-4, -4, 4, 4));
+    }
+}
+
+std::optional<int> QtLauncherWindow::Impl::menuButtonAt(Point location) const {
+    if (!wiggling || !gridClip().contains(location)) {
+        return std::nullopt;
+    }
+    const Point inGrid = location - gridFrame().origin;
+    const FlowLayoutGeometry shape = geometry();
+    const auto cell = shape.itemAt(inGrid, static_cast<int>(cells.size()));
+    if (!cell || cells[static_cast<std::size_t>(*cell)].icon.look == ItemIcon::Look::placeholder ||
+        hiddenCell == cell) {
+        return std::nullopt;
+    }
+    const QRectF button = menuButtonRect(toQt(shape.frameOfItem(*cell)));
+    return button.contains(QPointF(inGrid.x, inGrid.y)) ? cell : std::nullopt;
+}
+
 QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
     const double side = std::max(0.0, std::min(cellFrame.size.width, cellFrame.size.height - grid::kTitleBand));
     return {cellFrame.midX() - side / 2, cellFrame.minY() + kIconTop, side, side};
@@ -523,7 +617,7 @@ double QtLauncherWindow::Impl::currentMovedOffset() const {
 }
 
 QtLauncherWindow::Impl::Cell QtLauncherWindow::Impl::makeCell(const RudidiveItem& item) const {
-    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false};
+    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false, {}};
     const int pixels = iconPixels();
     if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
         cell.iconKeys << IconStore::key(cell.icon.source, pixels);
@@ -622,9 +716,10 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     // Only cells whose item now uses this icon are drawn again; a late icon for an item that
     // left its cell finds no cell.
     bool affected = false;
-    for (const Cell& cell : cells) {
+    for (Cell& cell : cells) {
         if (cell.iconKeys.contains(key)) {
             affected = true;
+            cell.iconPicture = {};  // a theme reload may bring another picture for a loaded icon
         }
         if (cell.icon.look == ItemIcon::Look::folder) {
             affected = true;  // folder tiles are small icons of their own size
@@ -644,13 +739,17 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
 
 // --- frames ------------------------------------------------------------------------------------
 
-void QtLauncherWindow::Impl::startFrames() {
+void QtLauncherWindow::Impl::startFrames(bool wholeWindow) {
     if (!frameTimer.isActive()) {
         const QScreen* screen = widget->screen();
         const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
         frameTimer.start(std::max(1, static_cast<int>(1000.0 / rate)));
     }
-    widget->update();
+    if (wholeWindow) {
+        widget->update();
+    } else {
+        widget->update(gridDirtyRect());
+    }
 }
 
 void QtLauncherWindow::Impl::tick() {
@@ -697,10 +796,11 @@ void QtLauncherWindow::Impl::tick() {
     }
     // Only the zooms change the whole window; every other motion stays inside the grid's clip,
     // so a frame copies just that much of the wallpaper.
-    if (zoom || contentGone || !frameTimer.isActive() || panel.step != FolderPanelView::Step::hidden || chromeFade) {
+    placeTitleField();
+    if (zoom || contentGone || !frameTimer.isActive() || panelAnimating() || chromeFade) {
         widget->update();
     } else {
-        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        widget->update(gridDirtyRect());
     }
 }
 
@@ -957,45 +1057,84 @@ void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
                                 from.origin.y + (frame.origin.y - from.origin.y) * progress};
             }
         }
-        painter.save();
-        if (live && wiggling) {
-            const auto wiggle = LauncherAnimations::wiggleForCell(index);
-            const Duration elapsed = elapsedOf(wiggleClock);
-            const double angle = wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi;
-            const QPointF centre = iconRect(frame).center();
-            painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
-            painter.rotate(angle);
-            painter.translate(-centre);
-        }
         paintCell(painter, cells[static_cast<std::size_t>(index)], index, alignToPixels(toQt(frame), ratio), live);
-        painter.restore();
     }
 }
 
-void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool) {
+QImage& QtLauncherWindow::Impl::cellIconPicture(Cell& cell, const QRectF& icon) {
+    const double ratio = pixelRatio();
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(icon.width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(icon.height() * ratio))));
+    // Drawn again only while its icon is still loading, or at another size or density.
+    if (cell.iconPicture.isNull() || !cell.realIconPainted || cell.iconPicture.size() != pixels ||
+        cell.iconPicture.devicePixelRatio() != ratio) {
+        cell.iconPicture = blankImage(icon.size());
+        QPainter layer(&cell.iconPicture);
+        layer.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintCellIcon(layer, cell, QRectF(QPointF(0, 0), cell.iconPicture.deviceIndependentSize()));
+    }
+    return cell.iconPicture;
+}
+
+const QImage& QtLauncherWindow::Impl::menuButtonPicture() {
+    const double ratio = pixelRatio();
+    if (menuButtonImage.isNull() || menuButtonImage.devicePixelRatio() != ratio) {
+        // An orange disc with a white ellipsis, on a faint shadow so it reads over any icon.
+        menuButtonImage = blankImage(QSizeF(32, 32));
+        QPainter button(&menuButtonImage);
+        button.setRenderHint(QPainter::Antialiasing);
+        button.setPen(Qt::NoPen);
+        button.setBrush(QColor(0, 0, 0, 50));
+        button.drawEllipse(QRectF(5, 6, 22, 22));
+        button.setBrush(QColor(255, 149, 0));
+        button.drawEllipse(QRectF(5, 5, 22, 22));
+        button.setBrush(Qt::white);
+        for (const double x : {10.8, 16.0, 21.2}) {
+            button.drawEllipse(QPointF(x, 16), 1.7, 1.7);
+        }
+    }
+    return menuButtonImage;
+}
+
+void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool live) {
     if (cell.icon.look == ItemIcon::Look::placeholder || hiddenCell == index) {
         cell.realIconPainted = false;
         return;
     }
     const double ratio = pixelRatio();
     const QRectF icon = alignToPixels(iconRect({{frame.x(), frame.y()}, {frame.width(), frame.height()}}), ratio);
+    painter.save();
+    if (live && wiggling) {
+        // Only the icon rocks, about its centre; the title and the menu button stay put.
+        const auto wiggle = LauncherAnimations::wiggleForCell(index);
+        const Duration elapsed = elapsedOf(wiggleClock);
+        const QPointF centre = icon.center();
+        painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
+        painter.rotate(wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi);
+        painter.translate(-centre);
+    }
     if (selection == index) {
         const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-        paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+        if (showingFolder()) {
+            paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+        } else {
+            paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+        }
     }
+    const QImage& picture = cellIconPicture(cell, icon);
     if (pressedCell == index && !dragImageItem) {
         // Darkened where the icon has pixels, whatever its shape.
-        QImage pressed = blankImage(icon.size());
+        QImage pressed = picture.copy();
         {
             QPainter layer(&pressed);
-            paintCellIcon(layer, cell, QRectF(QPointF(0, 0), icon.size()));
             layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            layer.fillRect(QRectF(QPointF(0, 0), icon.size()), QColor(0, 0, 0, 90));
+            layer.fillRect(QRectF(QPointF(0, 0), pressed.deviceIndependentSize()), QColor(0, 0, 0, 90));
         }
         painter.drawImage(icon.topLeft(), pressed);
     } else {
-        paintCellIcon(painter, cell, icon);
+        painter.drawImage(icon.topLeft(), picture);
     }
+    painter.restore();
 
     const double width = titleWidth();
     if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
@@ -1005,6 +1144,9 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     painter.drawImage(
         QPointF(std::round((frame.center().x() - width / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
         cell.title);
+    if (wiggling) {
+        painter.drawImage(menuButtonRect(frame).topLeft(), menuButtonPicture());
+    }
 }
 
 double QtLauncherWindow::Impl::titleWidth() const {
@@ -1182,19 +1324,16 @@ void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     painter.scale(scale, scale);
     painter.translate(-frame.center());
     painter.setOpacity(opacity);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
-    painter.setBrush(QColor(20, 22, 30, 140));
-    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    paint::drawFolderPanel(painter, frame, 26);
 
-    QFont font = QApplication::font();
-    font.setPixelSize(22);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 235));
-    painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
-    painter.drawText(QRectF(frame.left(), frame.top() + 6 + headerOffset, frame.width(), 40), Qt::AlignCenter,
-                     folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+    if (!titleField->isVisible()) {
+        // Moving with the panel; the line edit takes over once it stands still.
+        painter.setFont(titleField->font());
+        painter.setPen(QColor(255, 255, 255, 235));
+        painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
+        painter.drawText(panelTitleRect().translated(0, headerOffset), Qt::AlignCenter,
+                         folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+    }
 
     painter.setOpacity(opacity * std::clamp(gridOpacity, 0.0, 1.0));
     if (showingFolder()) {
@@ -1239,26 +1378,29 @@ void QtLauncherWindow::Impl::paintBubble(QPainter& painter) {
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    const double radius = paint::iconCornerRadius(rest.width());
-    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
-    painter.setBrush(QColor(255, 255, 255, 64));
-    painter.drawRoundedRect(rest, radius, radius);
+    paint::drawCreationBubble(painter, rest);
     painter.restore();
+}
+
+QRectF QtLauncherWindow::Impl::dragImageRect() const {
+    // The icon and the shadow margin around it, centred on the pointer.
+    const double side = ArrangingController::kDragImageSide * 1.3;
+    return {pointer.x() - side / 2, pointer.y() - side / 2, side, side};
 }
 
 void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
     if (!dragImageItem) {
         return;
     }
-    const double side = iconRect(geometry().frameOfItem(0)).width() * 1.1;
+    const double side = ArrangingController::kDragImageSide;
     const double ratio = pixelRatio();
-    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio ||
-        dragImage.width() != static_cast<int>(std::lround(side * 1.3 * ratio))) {
-        // Drawn once per drag: the icon, lifted on a soft shadow.
+    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio) {
+        // Drawn once per drag at the screen's density: the icon, lifted on a soft shadow.
         const double margin = side * 0.15;
         dragImage = blankImage(QSizeF(side + 2 * margin, side + 2 * margin));
         QPainter picture(&dragImage);
         picture.setRenderHint(QPainter::Antialiasing);
+        picture.setRenderHint(QPainter::SmoothPixmapTransform);
         picture.setPen(Qt::NoPen);
         const QRectF icon(margin, margin, side, side);
         for (int ring = 5; ring >= 1; --ring) {
@@ -1269,13 +1411,18 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
                                     radius);
         }
         Cell dragged = makeCell(*dragImageItem);
-        paintCellIcon(picture, dragged, icon);
-        dragImageComplete = dragged.realIconPainted;
+        if (dragged.icon.look == ItemIcon::Look::application && !dragged.icon.source.isEmpty()) {
+            // At its own size now, rather than a stand-in for the first frames of the drag.
+            picture.drawImage(icon, icons.iconNow(dragged.icon.source, static_cast<int>(std::lround(side * ratio))));
+            dragImageComplete = true;
+        } else {
+            paintCellIcon(picture, dragged, icon);
+            dragImageComplete = dragged.realIconPainted;
+        }
     }
-    const QSizeF size = dragImage.deviceIndependentSize();
     painter.save();
     painter.setOpacity(0.92);
-    painter.drawImage(QPointF(pointer.x() - size.width() / 2, pointer.y() - size.height() / 2), dragImage);
+    painter.drawImage(dragImageRect().topLeft(), dragImage);
     painter.restore();
 }
 
@@ -1322,6 +1469,13 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
         session->launcher().pageControlMouseDown(location);
         return;
     }
+    if (const auto button = menuButtonAt(location)) {
+        session->launcher().showItemMenu(*button);
+        return;
+    }
+    if (showingFolder() && !gridClip().contains(location) && panelFrame().contains(event.position())) {
+        return;  // the panel's own margin and header: neither the grid nor outside the folder
+    }
     const Rect grid = gridFrame();
     if (gridClip().contains(location)) {
         pressTarget = PressTarget::grid;
@@ -1336,6 +1490,7 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
 }
 
 void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
+    const QRectF imageBefore = dragImageRect();
     pointer = event.position();
     const bool hovered = layout().menuContainer.contains(fromQt(event.position()));
     if (hovered != menuHovered) {
@@ -1358,8 +1513,18 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
         case PressTarget::none:
             break;
     }
+    if (showingFolder() && dragRunning()) {
+        // The launcher times the way out of the folder from the moment the pointer leaves it.
+        const bool inside = gridClip().contains(location);
+        if (pointerInFolderGrid && !inside) {
+            session->itemDragExitedFolderGrid();
+        }
+        pointerInFolderGrid = inside;
+    }
     if (dragImageItem) {
-        widget->update();
+        // Only where the picture was and where it is now.
+        const QRect dirty = imageBefore.united(dragImageRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        widget->update(dirty);
     }
 }
 
@@ -1379,7 +1544,12 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
     }
     switch (target) {
         case PressTarget::grid:
-            session->gridPointerReleased({location - gridFrame().origin, timestamp});
+            if (dragRunning() && !gridClip().contains(location)) {
+                // Let go away from the grids: no drop, the item goes back.
+                session->itemDragEndedOutside();
+            } else {
+                session->gridPointerReleased({location - gridFrame().origin, timestamp});
+            }
             break;
         case PressTarget::background:
             session->backgroundPointerReleased({location, timestamp});
@@ -1387,6 +1557,22 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
         case PressTarget::none:
             break;
     }
+    endPointerGrab();
+}
+
+void QtLauncherWindow::Impl::endPointerGrab() {
+    if (pointerGrabbed) {
+        pointerGrabbed = false;
+        widget->releaseMouse();
+    }
+}
+
+void QtLauncherWindow::Impl::cancelDragFromWindow() {
+    if (session && (dragRunning() || session->state().drag())) {
+        session->cancelItemDrag();
+    }
+    pressTarget = PressTarget::none;
+    endPointerGrab();
 }
 
 void QtLauncherWindow::Impl::wheel(QWheelEvent& event) {
@@ -1576,8 +1762,39 @@ void LauncherSurface::keyReleaseEvent(QKeyEvent* event) {
 void LauncherSurface::closeEvent(QCloseEvent* event) {
     impl_.close(*event);
 }
+void LauncherSurface::changeEvent(QEvent* event) {
+    // Another window took the keyboard: a drag under way cannot go on without its pointer.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        impl_.cancelDragFromWindow();
+    }
+    QWidget::changeEvent(event);
+}
+void LauncherSurface::hideEvent(QHideEvent* event) {
+    impl_.cancelDragFromWindow();
+    QWidget::hideEvent(event);
+}
 
 bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == impl_.titleField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            // Escape while renaming gives the name back and stays in the folder.
+            impl_.titleField->setText(impl_.folderTitle);
+            setFocus(Qt::OtherFocusReason);
+            if (impl_.session) {
+                impl_.session->arranging().folderTitleEditingCancelled();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The name is taken here; the key goes no further (it would open the selected item).
+            if (impl_.session && impl_.showingFolder()) {
+                impl_.session->arranging().folderTitleEditingEnded(impl_.titleField->text());
+            }
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (watched == impl_.field) {
         switch (event->type()) {
             case QEvent::KeyPress:
@@ -1627,6 +1844,8 @@ QWidget* QtLauncherWindow::widget() const {
 
 void QtLauncherWindow::attach(LauncherSession& session) {
     impl_->session = &session;
+    // The platform's threshold, so a drag starts as it does in every other program here.
+    session.setItemDragDistance(QGuiApplication::styleHints()->startDragDistance());
     const Size size{double(impl_->rootSize().width()), double(impl_->rootSize().height())};
     session.setRootSize(size);
     session.loadView();
@@ -1842,7 +2061,7 @@ void QtLauncherWindow::showSelection(std::optional<int> index) {
     if (impl_->selection != index) {
         impl_->selection = index;
         impl_->gridDirty = true;
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -1880,9 +2099,9 @@ void QtLauncherWindow::showEditMode(bool wiggling) {
     impl_->gridDirty = true;
     if (wiggling) {
         impl_->wiggleClock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     } else {
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -1912,7 +2131,11 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
             continue;
         }
         const ItemMenu::Action action = entry.action;
-        QObject::connect(popup->addAction(entry.title), &QAction::triggered, popup, [this, action] {
+        // The entries read as this desktop names them.
+        const QString title = action == ItemMenu::Action::reveal ? uiText("Show in Folder")
+                              : action == ItemMenu::Action::open ? uiText("Open")
+                                                                 : entry.title;
+        QObject::connect(popup->addAction(title), &QAction::triggered, popup, [this, action] {
             if (impl_->session) {
                 impl_->session->launcher().chooseItemMenuAction(action);
             }
@@ -1947,6 +2170,9 @@ void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
     if (folder && folder->title()) {
         impl_->folderTitle = *folder->title();
     }
+    // A folder opened under a carried item (made from it, or sprung open) has the pointer in it.
+    impl_->pointerInFolderGrid = folder.has_value();
+    impl_->placeTitleField();
     impl_->gridDirty = true;
     impl_->outgoingImage = {};
     impl_->gridPresented = false;
@@ -1963,7 +2189,7 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
         if (impl_->session) {
             impl_->setCells(impl_->session->launcher().filteredItems());
         }
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     std::vector<std::optional<int>> previous(static_cast<std::size_t>(count));
@@ -1983,10 +2209,10 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
     if (motion) {
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& motion) {
@@ -1997,7 +2223,7 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
     const int oldCount = static_cast<int>(impl_->cells.size());
     if (at < 0 || at >= static_cast<int>(items.size()) || static_cast<int>(items.size()) != oldCount + 1) {
         impl_->setCells(items);
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     impl_->cells.insert(impl_->cells.begin() + at, impl_->makeCell(items[static_cast<std::size_t>(at)]));
@@ -2008,22 +2234,30 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
         }
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
     impl_->dragImageItem = item;
     impl_->dragImage = {};
     impl_->widget->update();
+    if (!item) {
+        impl_->endPointerGrab();
+    } else if (!impl_->pointerGrabbed && impl_->widget->isVisible()) {
+        // The window keeps the pointer until the drag ends, wherever it goes.
+        impl_->widget->grabMouse();
+        impl_->pointerGrabbed = true;
+        impl_->pointerInFolderGrid = impl_->showingFolder() && impl_->gridClip().contains(fromQt(impl_->pointer));
+    }
 }
 
 void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
     impl_->hiddenCell = index;
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
@@ -2034,7 +2268,7 @@ void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Dura
     }
     impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
     impl_->bubble->clock.start();
-    impl_->startFrames();
+    impl_->startFrames(false);
 }
 
 // FolderPanelView
@@ -2067,11 +2301,15 @@ void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) 
             }
             break;
     }
+    impl_->placeTitleField();
     impl_->startFrames();
 }
 
 void QtLauncherWindow::showFolderTitle(const QString& title) {
     impl_->folderTitle = title;
+    if (impl_->titleField->text() != title) {
+        impl_->titleField->setText(title);
+    }
     impl_->widget->update();
 }
 
