@@ -145,11 +145,11 @@ pointer_glide() {
 # makes folders starts again only on a movement, and X sends none while the pointer is still.
 pointer_settle() { xdotool mousemove_relative -- 1 0; }
 
-# drag_begin X Y: presses at X,Y and moves a few pixels, which makes the press an item drag;
-# waits until the launcher carries the item.
+# drag_begin X Y: presses at X,Y and moves beyond the desktop's drag distance (10 pixels by
+# default), which makes the press an item drag; waits until the launcher carries the item.
 drag_begin() {
     xdotool mousemove "$1" "$2" mousedown 1
-    xdotool mousemove $(($1 + 4)) "$2" mousemove $(($1 + 8)) $(($2 + 3))
+    xdotool mousemove $(($1 + 6)) "$2" mousemove $(($1 + 12)) $(($2 + 2)) mousemove $(($1 + 16)) $(($2 + 3))
     wait_until 10 "a press at $1,$2 to become an item drag" state_matches ' drag=moving '
 }
 
