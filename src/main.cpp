@@ -3,6 +3,7 @@
 // its backends, the launcher's assembly, the triggers; then shows the launcher as the command
 // line asks and runs until told to quit.
 
+#include "app/ArrangingGeometryText.h"
 #include "app/CommandLine.h"
 #include "app/LauncherSession.h"
 #include "app/TriggerWiring.h"
@@ -523,8 +524,13 @@ int main(int argc, char** argv) {
                                       : window.isOpening()             ? QStringLiteral("opening")
                                       : session.isLauncherVisible()    ? QStringLiteral("shown")
                                                                        : QStringLiteral("hidden");
-                return QStringList{tb::launcherStateLine(session.launcher()),
-                                   QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells)};
+                QStringList lines{tb::launcherStateLine(session.launcher()),
+                                  QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells)};
+                // Where the cells, dots and folder panel are, and the item drag's steps, for scripts
+                // that drag on screen; `animating` says when a picture of the window holds still.
+                lines << tb::arrangingGeometryLine(session.launcher(), session.arranging()) +
+                             (window.isAnimating() ? QStringLiteral(" animating=yes") : QStringLiteral(" animating=no"));
+                return lines;
             }
             default:
                 return std::nullopt;
