@@ -27,6 +27,7 @@ QColor alpha(QColor colour, double a) {
 }  // namespace
 
 HotCornerSelector::HotCornerSelector(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("hotCornerSelector"));
     setToolTip(uiText("Hot Corner"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

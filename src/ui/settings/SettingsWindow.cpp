@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -203,13 +204,25 @@ private:
 
 // --- alerts --------------------------------------------------------------------------------------
 
+// A message box of the settings: the message in bold over the longer text, wide enough that a
+// file's path wraps in few lines. Texts are plain (a path may hold markup characters).
+void styleMessageBox(QMessageBox& box, const SettingsAlert& alert) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 340px; }"));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setFont(pixelFont(14, QFont::DemiBold));
+    }
+}
+
 class QtSettingsAlerts final : public SettingsAlerts {
 public:
     explicit QtSettingsAlerts(QWidget* parent) : parent_(parent) {}
 
     bool confirm(const SettingsAlert& alert) override {
         QMessageBox box(QMessageBox::Warning, alert.message, alert.message, QMessageBox::NoButton, parent_);
-        box.setInformativeText(alert.informativeText);
+        styleMessageBox(box, alert);
         QPushButton* yes = box.addButton(alert.confirmButton, QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(uiText("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(yes);
@@ -235,7 +248,7 @@ public:
 private:
     void show(QMessageBox::Icon icon, const SettingsAlert& alert) {
         QMessageBox box(icon, alert.message, alert.message, QMessageBox::NoButton, parent_);
-        box.setInformativeText(alert.informativeText);
+        styleMessageBox(box, alert);
         box.addButton(uiText("OK"), QMessageBox::AcceptRole);
         box.exec();
     }
@@ -288,6 +301,7 @@ struct SettingsWindow::Impl {
         splitter->setChildrenCollapsible(false);
         splitter->setHandleWidth(1);
         sidebar = new SettingsSidebar;
+        sidebar->setObjectName(QStringLiteral("settingsSidebar"));
         sidebar->onSelection = [this](SettingsSection section) { model->select(section); };
         content = new QStackedWidget;
         splitter->addWidget(sidebar);
@@ -345,7 +359,7 @@ struct SettingsWindow::Impl {
     void showAcknowledgements() {
         QMessageBox box(QMessageBox::Information, uiText("Acknowledgements"), uiText("Acknowledgements"),
                         QMessageBox::NoButton, window.get());
-        box.setInformativeText(AboutInfo::acknowledgements());
+        styleMessageBox(box, {uiText("Acknowledgements"), AboutInfo::acknowledgements(), {}});
         box.addButton(uiText("Ok"), QMessageBox::AcceptRole);
         box.exec();
     }
