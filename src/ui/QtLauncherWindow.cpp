@@ -561,8 +561,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
             }
         };
     };
-    // The settings window does not exist yet, so its entry shows but cannot be chosen.
-    settingsMenu->addAction(uiText("Settings"))->setEnabled(false);
+    QObject::connect(settingsMenu->addAction(uiText("Settings")), &QAction::triggered, widget.get(),
+                     choose(Action::settings));
     settingsMenu->addSeparator();
     QObject::connect(settingsMenu->addAction(uiText("Help")), &QAction::triggered, widget.get(), choose(Action::help));
     QObject::connect(settingsMenu->addAction(uiText("Quit")), &QAction::triggered, widget.get(), choose(Action::quit));

@@ -389,7 +389,7 @@ QAction* actionTitled(QMenu& menu, const QString& title) {
     return nullptr;
 }
 
-TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSettingsYet) {
+TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsSettingsHelpAndQuit) {
     QStringList asked;
     LauncherViewController::AppHooks app;
     app.openHelp = [&] { asked << QStringLiteral("help"); };
@@ -414,14 +414,16 @@ TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSett
     EXPECT_EQ(menu->pos(), below);
     QAction* settings = actionTitled(*menu, QStringLiteral("Settings"));
     ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(settings->isEnabled());
+    EXPECT_TRUE(settings->isEnabled());
     EXPECT_EQ(actionTitled(*menu, QStringLiteral("Check for Updates")), nullptr);
 
+    settings->trigger();
+    world.scheduler.advance(seconds(1));
     actionTitled(*menu, QStringLiteral("Help"))->trigger();
     world.scheduler.advance(seconds(1));
     actionTitled(*menu, QStringLiteral("Quit"))->trigger();
     world.scheduler.advance(seconds(1));
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("help"), QStringLiteral("quit")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("settings"), QStringLiteral("help"), QStringLiteral("quit")}));
 }
 
 TEST(QtLauncherWindowMenus, AnItemsMenuOpensThatItem) {
