@@ -43,6 +43,7 @@
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -484,6 +485,10 @@ int main(int argc, char** argv) {
         scheduler.main().async([] { QCoreApplication::exit(0); });
     };
 
+    // The first-run introduction, shown instead of the launcher on a plain start until it has
+    // been completed once.
+    std::unique_ptr<tb::OnboardingWindow> onboarding;
+
     // Requests from later starts.
     std::shared_ptr<tb::WorkItem> delayedShow;
     serve = [&](const QString& line) -> std::optional<QStringList> {
@@ -524,7 +529,9 @@ int main(int argc, char** argv) {
                                       : session.isLauncherVisible()    ? QStringLiteral("shown")
                                                                        : QStringLiteral("hidden");
                 return QStringList{tb::launcherStateLine(session.launcher()),
-                                   QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells)};
+                                   QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells),
+                                   QStringLiteral("onboarding=%1")
+                                       .arg(onboarding ? onboarding->model().stateText() : QStringLiteral("none"))};
             }
             default:
                 return std::nullopt;
@@ -539,8 +546,24 @@ int main(int argc, char** argv) {
             scheduler.main().async([&session] { session.showLauncher(); });
             break;
         case tb::NoInstancePlan::showAfterDelay:
-            // The first-run introduction does not exist yet, so a first start shows the launcher too.
-            delayedShow = scheduler.main().asyncAfter(tb::kPlainStartShowDelay, [&session] { session.showLauncher(); });
+            if (settings.hasCompletedOnboarding.get()) {
+                delayedShow =
+                    scheduler.main().asyncAfter(tb::kPlainStartShowDelay, [&session] { session.showLauncher(); });
+                break;
+            }
+            {
+                // A first start shows the introduction instead; finishing it shows the launcher.
+                tb::OnboardingWindow::Hooks onboardingHooks;
+                onboardingHooks.wallpaper = [&wallpapers](const QRect& screen,
+                                                          std::function<void(const QImage&)> deliver) {
+                    wallpapers.provide(screen, std::move(deliver));
+                };
+                onboardingHooks.activate = windowHooks.activate;
+                onboardingHooks.showLauncher = [&session] { session.showLauncher(); };
+                onboardingHooks.icon = applicationIcon();
+                onboarding = std::make_unique<tb::OnboardingWindow>(scheduler, settings, std::move(onboardingHooks));
+                onboarding->show();
+            }
             break;
         case tb::NoInstancePlan::stayHidden:
         case tb::NoInstancePlan::reportNotRunning:
