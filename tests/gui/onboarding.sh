@@ -79,9 +79,21 @@ wait_until 10 "the launcher to come after the introduction" state_matches 'windo
 quit_tilebloom
 setting_is true || fail "the setting says '$(completed_setting)' after quitting"
 
-# --- closing the window does not complete it ----------------------------------------------------------
+# --- the window moves by its background; closing it does not complete it -------------------------------
 rm -f "$settings"
 start_with_introduction
+window_origin() { xdotool getwindowgeometry --shell "$onboarding" | grep -E '^[XY]=' | tr '\n' ' '; }
+# The window manager takes over the drag once the press has reached the window, so the pointer
+# keeps moving until the window follows.
+moved_from=$(window_origin)
+xdotool mousemove --window "$onboarding" 120 90 mousedown 1
+window_has_moved() {
+    xdotool mousemove_relative -- 8 6
+    [ "$(window_origin)" != "$moved_from" ]
+}
+wait_until 10 "the window to follow a drag on its background" window_has_moved
+xdotool mouseup 1
+wait_until 10 "the introduction to have the focus after the drag" window_is_active "$onboarding"
 xdotool key Return
 wait_until 10 "Return to show step 1" state_matches 'onboarding=step1'
 # The window manager's close (its Alt+F4 binding), as the title bar's close button does.
