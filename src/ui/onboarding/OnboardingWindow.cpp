@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -516,10 +517,16 @@ void OnboardingWindow::Impl::paintBadge(QPainter& painter, const QRectF& box, do
     painter.setBrush(accent());
     painter.drawEllipse(QPointF(0, 0), radius, radius);
     if (checkMark > 0) {
+        // The check mark as a bold stroke: the text fonts' U+2713 glyphs are thin at this size.
         painter.setOpacity(opacity * checkMark);
-        painter.setPen(Qt::white);
-        painter.setFont(fontOfSize(L::kCheckMarkSize, QFont::Bold));
-        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, QStringLiteral("\u2713"));
+        const double unit = L::kCheckMarkSize / 48;
+        QPainterPath check;
+        check.moveTo(-15 * unit, 1 * unit);
+        check.lineTo(-5 * unit, 11 * unit);
+        check.lineTo(16 * unit, -11 * unit);
+        painter.setPen(QPen(Qt::white, 6 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(check);
     }
     painter.restore();
 }
