@@ -282,18 +282,15 @@ double OnboardingWindow::Impl::fadeValue() const {
 }
 
 void OnboardingWindow::Impl::followPalette() {
-    const bool nowDark = isDarkAppearance(widget->palette().color(QPalette::Window).lightnessF());
-    const bool changed = nowDark != dark;
-    dark = nowDark;
+    dark = isDarkAppearance(widget->palette().color(QPalette::Window).lightnessF());
     colours = Colours::forAppearance(dark);
     styleButton();
     piecesStale = true;
-    if (hasDots || changed) {
+    if (hasDots) {
         // The dots take their new colours with the same rule, animated from where they are.
-        dotsFrom = hasDots ? dotColoursNow() : dotTargets();
+        dotsFrom = dotColoursNow();
         dotsTo = dotTargets();
         dotsStart = clock.mediaTime();
-        hasDots = true;
         startFrames();
     }
     widget->update();
@@ -661,6 +658,8 @@ void OnboardingWindow::showStep(const OnboardingStep& step) {
     impl.stepStart = impl.clock.mediaTime();
     impl.piecesStale = true;
     impl.button->setText(step.buttonTitle);
+    // The texts are painted, so assistive tools read them from here.
+    impl.widget->setAccessibleDescription(step.title + QLatin1Char('\n') + step.subtitle);
     // The first step's dots start in their colours; later steps change them over a moment.
     impl.dotsFrom = impl.hasDots ? impl.dotColoursNow() : impl.dotTargets();
     impl.dotsTo = impl.dotTargets();
