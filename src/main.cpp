@@ -49,6 +49,7 @@
 #include "ui/WallpaperProvider.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -536,6 +537,10 @@ int main(int argc, char** argv) {
         scheduler.main().async([] { QCoreApplication::exit(0); });
     };
 
+    // The first-run introduction, shown instead of the launcher on a plain start until it has
+    // been completed once.
+    std::unique_ptr<tb::OnboardingWindow> onboarding;
+
     // Requests from later starts.
     std::shared_ptr<tb::WorkItem> delayedShow;
     serve = [&](const QString& line) -> std::optional<QStringList> {
@@ -586,6 +591,8 @@ int main(int argc, char** argv) {
                 lines << tb::arrangingGeometryLine(session.launcher(), session.arranging()) +
                              (window.isAnimating() ? QStringLiteral(" animating=yes") : QStringLiteral(" animating=no"));
                 lines << (settingsWindow ? settingsWindow->stateLine() : QStringLiteral("settings=hidden pane=general"));
+                lines << QStringLiteral("onboarding=%1")
+                             .arg(onboarding ? onboarding->model().stateText() : QStringLiteral("none"));
                 return lines;
             }
             default:
@@ -603,8 +610,24 @@ int main(int argc, char** argv) {
             }
             break;
         case tb::NoInstancePlan::showAfterDelay:
-            // The first-run introduction does not exist yet, so a first start shows the launcher too.
-            delayedShow = scheduler.main().asyncAfter(tb::kPlainStartShowDelay, [&session] { session.showLauncher(); });
+            if (settings.hasCompletedOnboarding.get()) {
+                delayedShow =
+                    scheduler.main().asyncAfter(tb::kPlainStartShowDelay, [&session] { session.showLauncher(); });
+                break;
+            }
+            {
+                // A first start shows the introduction instead; finishing it shows the launcher.
+                tb::OnboardingWindow::Hooks onboardingHooks;
+                onboardingHooks.wallpaper = [&wallpapers](const QRect& screen,
+                                                          std::function<void(const QImage&)> deliver) {
+                    wallpapers.provide(screen, std::move(deliver));
+                };
+                onboardingHooks.activate = windowHooks.activate;
+                onboardingHooks.showLauncher = [&session] { session.showLauncher(); };
+                onboardingHooks.icon = applicationIcon();
+                onboarding = std::make_unique<tb::OnboardingWindow>(scheduler, settings, std::move(onboardingHooks));
+                onboarding->show();
+            }
             break;
         case tb::NoInstancePlan::stayHidden:
         case tb::NoInstancePlan::reportNotRunning:

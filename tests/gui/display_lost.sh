@@ -11,6 +11,7 @@ trap gui_cleanup EXIT
 require_programs Xvfb openbox xprop
 export PATH=$TILEBLOOM_BIN:$PATH
 use_private_home
+onboarding_completed
 layout=$XDG_DATA_HOME/Tilebloom/tilebloom_data.json
 cat >"$XDG_DATA_HOME/applications/org.example.Ferrymail.desktop" <<'EOF'
 [Desktop Entry]

@@ -11,6 +11,7 @@ trap gui_cleanup EXIT
 
 export PATH=$TILEBLOOM_BIN:$PATH
 use_private_home
+onboarding_completed
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 socket=$XDG_RUNTIME_DIR/tilebloom.socket

@@ -13,6 +13,7 @@ trap gui_cleanup EXIT
 require_programs Xvfb openbox xdotool xprop import convert
 export PATH=$TILEBLOOM_BIN:$PATH
 use_private_home
+onboarding_completed
 screenshot=${TILEBLOOM_BUILD:-$GUI_WORK}/gui-launcher.png
 
 # --- fixtures: made-up applications with icons of their own ---------------------------------------

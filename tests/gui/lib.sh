@@ -51,6 +51,13 @@ use_private_home() {
     unset QT_QPA_PLATFORM
 }
 
+# A settings file that says the first-run introduction was completed, so a plain start shows the
+# launcher. Every check but the introduction's own writes it after use_private_home.
+onboarding_completed() {
+    mkdir -p "$XDG_CONFIG_HOME/Tilebloom"
+    printf '{\n    "tilebloom.hasCompletedOnboarding": true\n}\n' >"$XDG_CONFIG_HOME/Tilebloom/defaults.json"
+}
+
 # Starts Xvfb on a free display (it says which) and openbox on it; exports DISPLAY.
 start_display() {
     local size=${1:-1920x1080x24}
