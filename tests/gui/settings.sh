@@ -4,7 +4,7 @@
 # chosen in the sidebar and photographed; choosing the 7 x 8 grid repaginates the launcher; a click
 # on a hot corner is written to the settings file; Reset, confirmed, rebuilds the layout and says
 # so; Import with no legacy database offers a file, and a file that is no layout fails with its
-# reason. Then the panes again under a dark palette.
+# reason; a shortcut typed into a recorder is stored. Then the panes again under a dark palette.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where the screenshots go:
 # gui-settings-<pane>[-dark].png).
@@ -141,12 +141,18 @@ wait_until 10 "the success alert to close" bash -c '! xdotool search --onlyvisib
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 82 )) 165
 wait_until 10 "the question before the import" window_with_name '^Import Layout$'
 xdotool key Return
-wait_until 10 "the file chooser" window_with_name '^Import Layout$'
+wait_until 10 "the file chooser" window_with_name '^Choose a Layout to Import$'
 xdotool type --delay 20 "$HOME/notes.txt"
 xdotool key Return
 wait_until 20 "the import to fail" window_with_name '^Import Failed$'
 import -window root "$shots/gui-settings-import-failed.png"
 xdotool key Return
+
+# --- a recorded shortcut is stored under its name ----------------------------------------------------------
+choose_section 2 shortcuts
+click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 110 )) 71
+xdotool key ctrl+alt+t
+wait_until 10 "the recorded shortcut to be stored" grep -q '"shortcuts.toggleLauncher": *"Ctrl+Alt+T"' "$settings_file"
 
 # --- dark -----------------------------------------------------------------------------------------------
 tilebloom --quit

@@ -234,7 +234,7 @@ public:
     void critical(const SettingsAlert& alert) override { show(QMessageBox::Critical, alert); }
 
     std::optional<QString> chooseImportFile() override {
-        QFileDialog dialog(parent_, uiText("Import Layout"), QDir::homePath());
+        QFileDialog dialog(parent_, uiText("Choose a Layout to Import"), QDir::homePath());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
         dialog.setOption(QFileDialog::DontUseNativeDialog);
