@@ -38,6 +38,8 @@ printf 'shopping list\n- pears\n' >"$HOME/notes.txt"
 # --- helpers ------------------------------------------------------------------------------------------
 settings_window() { xdotool search --onlyvisible --name '^Settings$' | head -n 1; }
 window_with_name() { xdotool search --onlyvisible --name "$1" >/dev/null; }
+our_windows() { { xdotool search --onlyvisible --class 'ilebloom' 2>/dev/null || true; } | wc -l; }
+active_window_is() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1"; }
 
 # The settings window's position: sets WX, WY (its top-left corner on the screen).
 locate_settings() {
@@ -117,8 +119,9 @@ tilebloom --settings
 wait_until 10 "the launcher to hide for the settings" state_matches 'window=hidden .*settings=shown'
 choose_section 1 layout
 # The grid pop-up is the first row's control; the keyboard picks "7 x 8" (index 10) from "5 x 7".
+windows_before=$(our_windows)
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 70 )) 71
-wait_until 10 "the grid pop-up to open" window_with_name '.'
+wait_until 10 "the grid pop-up to open" test "$(our_windows)" -gt "$windows_before"
 for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Down; done
 xdotool key Return
 wait_until 10 "7 rows to be stored" setting_is tilebloom.rows 7
@@ -130,21 +133,34 @@ wait_until 10 "the settings back in front" state_matches 'window=hidden .*settin
 
 # --- Reset, confirmed --------------------------------------------------------------------------------
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 82 )) 118
-wait_until 10 "the question before the reset" window_with_name '^Reset Layout$'
+wait_until 10 "the question before the reset to take the keyboard" active_window_is '^Reset Layout$'
 xdotool key Return
-wait_until 20 "the reset to report success" window_with_name '^Reset Successful$'
+wait_until 20 "the reset to report success" active_window_is '^Reset Successful$'
 import -window root "$shots/gui-settings-reset.png"
 xdotool key Return
 wait_until 10 "the success alert to close" bash -c '! xdotool search --onlyvisible --name "^Reset Successful$"'
 
 # --- Import with no legacy database: a file is offered; notes are refused -------------------------------
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 82 )) 165
-wait_until 10 "the question before the import" window_with_name '^Import Layout$'
+wait_until 10 "the question before the import to take the keyboard" active_window_is '^Import Layout$'
 xdotool key Return
 wait_until 10 "the file chooser" window_with_name '^Choose a Layout to Import$'
-xdotool type --delay 20 "$HOME/notes.txt"
-xdotool key Return
-wait_until 20 "the import to fail" window_with_name '^Import Failed$'
+wait_until 10 "the file chooser to take the keyboard" active_window_is '^Choose a Layout to Import$'
+# The chooser opens in the home folder. Return may first take the name completion's proposal
+# and leave the chooser open, so it is pressed again while the chooser keeps the keyboard.
+xdotool type --delay 20 "notes.txt"
+deadline=$((SECONDS + 20))
+until active_window_is '^Import Failed$'; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the import of notes.txt did not fail (or the chooser stayed)"
+    if active_window_is '^Choose a Layout to Import$'; then
+        xdotool key Return
+        # Up to a second for the chooser to let go, checked every tenth.
+        for _ in $(seq 10); do
+            active_window_is '^Choose a Layout to Import$' || break
+            sleep 0.1
+        done
+    fi
+done
 import -window root "$shots/gui-settings-import-failed.png"
 xdotool key Return
 

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -216,9 +217,19 @@ void styleMessageBox(QMessageBox& box, const SettingsAlert& alert) {
     }
 }
 
+// Runs a modal dialog with the keyboard focus: some window managers leave the focus with the
+// window that opened it, so typed keys (Return, a file name) would go nowhere.
+int runFocused(QDialog& dialog, const std::function<void(QWidget*)>& activate) {
+    if (activate) {
+        QTimer::singleShot(0, &dialog, [&dialog, &activate] { activate(&dialog); });
+    }
+    return dialog.exec();
+}
+
 class QtSettingsAlerts final : public SettingsAlerts {
 public:
-    explicit QtSettingsAlerts(QWidget* parent) : parent_(parent) {}
+    QtSettingsAlerts(QWidget* parent, std::function<void(QWidget*)> activate)
+        : parent_(parent), activate_(std::move(activate)) {}
 
     bool confirm(const SettingsAlert& alert) override {
         QMessageBox box(QMessageBox::Warning, alert.message, alert.message, QMessageBox::NoButton, parent_);
@@ -227,7 +238,7 @@ public:
         QPushButton* cancel = box.addButton(uiText("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
-        box.exec();
+        runFocused(box, activate_);
         return box.clickedButton() == yes;
     }
     void inform(const SettingsAlert& alert) override { show(QMessageBox::Information, alert); }
@@ -239,7 +250,7 @@ public:
         dialog.setNameFilters({uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setObjectName(QStringLiteral("importFileDialog"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (runFocused(dialog, activate_) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
         return dialog.selectedFiles().front();
@@ -250,10 +261,11 @@ private:
         QMessageBox box(icon, alert.message, alert.message, QMessageBox::NoButton, parent_);
         styleMessageBox(box, alert);
         box.addButton(uiText("OK"), QMessageBox::AcceptRole);
-        box.exec();
+        runFocused(box, activate_);
     }
 
     QWidget* parent_;
+    std::function<void(QWidget*)> activate_;
 };
 
 // The top-level window: closing hides it and tells the model.
@@ -293,7 +305,7 @@ struct SettingsWindow::Impl {
         window->setMinimumSize(700, 600);
         window->setMaximumSize(1200, 900);
         window->onClosed = [this] { model->windowClosed(); };
-        alerts = std::make_unique<QtSettingsAlerts>(window.get());
+        alerts = std::make_unique<QtSettingsAlerts>(window.get(), env.activate);
 
         auto* layout = new QHBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -361,7 +373,7 @@ struct SettingsWindow::Impl {
                         QMessageBox::NoButton, window.get());
         styleMessageBox(box, {uiText("Acknowledgements"), AboutInfo::acknowledgements(), {}});
         box.addButton(uiText("Ok"), QMessageBox::AcceptRole);
-        box.exec();
+        runFocused(box, env.activate);
     }
 };
 
