@@ -247,7 +247,8 @@ public:
     std::optional<QString> chooseImportFile() override {
         QFileDialog dialog(parent_, uiText("Choose a Layout to Import"), QDir::homePath());
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
+        dialog.setNameFilters(
+            {uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setObjectName(QStringLiteral("importFileDialog"));
         if (runFocused(dialog, activate_) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -334,8 +335,8 @@ struct SettingsWindow::Impl {
         QWidget* pane = nullptr;
         switch (section) {
             case SettingsSection::general:
-                pane = new GeneralSettingsPane(std::make_unique<GeneralPaneModel>(env.settings, env.loginItem,
-                                                                                  env.mainQueue, env.permissions));
+                pane = new GeneralSettingsPane(
+                    std::make_unique<GeneralPaneModel>(env.settings, env.loginItem, env.mainQueue, env.permissions));
                 break;
             case SettingsSection::layout:
                 pane = new LayoutSettingsPane(
@@ -346,8 +347,8 @@ struct SettingsWindow::Impl {
                                                                : nullptr);
                 break;
             case SettingsSection::about:
-                pane = new AboutSettingsPane(
-                    AboutInfo::fromBuild(), env.applicationIcon, env.openUrl, [this] { showAcknowledgements(); });
+                pane = new AboutSettingsPane(AboutInfo::fromBuild(), env.applicationIcon, env.openUrl,
+                                             [this] { showAcknowledgements(); });
                 break;
         }
         panes[static_cast<std::size_t>(sectionIndex(section))] = pane;
@@ -395,9 +396,13 @@ SettingsWindow::~SettingsWindow() {
     impl_->window.reset();
 }
 
-void SettingsWindow::open() { impl_->model->open(); }
+void SettingsWindow::open() {
+    impl_->model->open();
+}
 
-QString SettingsWindow::stateLine() const { return impl_->model->stateLine(); }
+QString SettingsWindow::stateLine() const {
+    return impl_->model->stateLine();
+}
 
 bool SettingsWindow::isActive() const {
     const QWidget* active = QApplication::activeWindow();
@@ -405,6 +410,8 @@ bool SettingsWindow::isActive() const {
            (active == impl_->window.get() || active->parentWidget() == impl_->window.get());
 }
 
-QWidget* SettingsWindow::widget() const { return impl_->window.get(); }
+QWidget* SettingsWindow::widget() const {
+    return impl_->window.get();
+}
 
 }  // namespace tb
