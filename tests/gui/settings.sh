@@ -86,8 +86,10 @@ setting_is() { grep -Eq "\"$1\": *$2[,}\n ]" "$settings_file" || grep -Eq "\"$1\
 # --- --settings with nothing running opens the settings, not the launcher ------------------------------
 start_display
 start_tilebloom --settings
+started=$EPOCHREALTIME
 wait_until 30 "the settings window to open" state_matches 'window=hidden .*settings=shown pane=general'
 wait_until 10 "the settings window to be mapped" settings_window
+awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "settings window on screen %.2f s after the start\n", b - a }'
 locate_settings
 photograph_settings "$shots/gui-settings-general.png"
 
