@@ -81,7 +81,8 @@ photograph_settings() {
     echo "screenshot: $file"
 }
 
-setting_is() { grep -Eq "\"$1\": *$2[,}\n ]" "$settings_file" || grep -Eq "\"$1\": *$2\$" "$settings_file"; }
+# The settings file holds KEY with the number VALUE.
+setting_is() { grep -Eq "\"$1\": *$2([,} ]|\$)" "$settings_file"; }
 
 # --- --settings with nothing running opens the settings, not the launcher ------------------------------
 start_display
