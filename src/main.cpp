@@ -638,5 +638,7 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     // A quit that did not come through `quit` (the event loop ended otherwise) still saves.
     quit();
+    // The settings panes go before the login item and the launcher they were handed.
+    settingsWindow.reset();
     return status;
 }

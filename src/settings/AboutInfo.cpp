@@ -29,9 +29,13 @@ AboutInfo AboutInfo::make(const QString& version, const QString& build, const QS
     return info;
 }
 
-QString AboutInfo::versionText() const { return uiText("Version") + QLatin1Char(' ') + version; }
+QString AboutInfo::versionText() const {
+    return uiText("Version") + QLatin1Char(' ') + version;
+}
 
-QString AboutInfo::buildText() const { return uiText("Build") + QLatin1Char(' ') + build; }
+QString AboutInfo::buildText() const {
+    return uiText("Build") + QLatin1Char(' ') + build;
+}
 
 QString AboutInfo::acknowledgements() {
     return uiText(
@@ -47,6 +51,8 @@ QString AboutInfo::acknowledgements() {
         "Thank you to everyone who contributes to them.");
 }
 
-QString AboutInfo::notice() { return uiText("© 2026 The Tilebloom developers. All rights reserved."); }
+QString AboutInfo::notice() {
+    return uiText("© 2026 The Tilebloom developers. All rights reserved.");
+}
 
 }  // namespace tb

@@ -58,7 +58,9 @@ GeneralPaneModel::GeneralPaneModel(ConfigurationManager& settings, LoginItem& lo
 
 GeneralPaneModel::~GeneralPaneModel() = default;
 
-void GeneralPaneModel::publish() { changed.notify(); }
+void GeneralPaneModel::publish() {
+    changed.notify();
+}
 
 void GeneralPaneModel::setLaunchAtLogin(bool enabled) {
     loginItem_.setEnabled(enabled);
@@ -67,7 +69,9 @@ void GeneralPaneModel::setLaunchAtLogin(bool enabled) {
     publish();
 }
 
-void GeneralPaneModel::setFullScreen(bool fullScreen) { settings_.isLauncherFullscreen.set(fullScreen); }
+void GeneralPaneModel::setFullScreen(bool fullScreen) {
+    settings_.isLauncherFullscreen.set(fullScreen);
+}
 
 double GeneralPaneModel::thresholdForSlider(double sliderValue) {
     if (!std::isfinite(sliderValue)) {
@@ -102,7 +106,9 @@ void GeneralPaneModel::paneAppeared() {
     poll_.start();
 }
 
-void GeneralPaneModel::paneDisappeared() { poll_.stop(); }
+void GeneralPaneModel::paneDisappeared() {
+    poll_.stop();
+}
 
 void GeneralPaneModel::checkPermissions() {
     const bool touchpadMissing = permissions_.touchpad && !permissions_.touchpad();

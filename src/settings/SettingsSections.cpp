@@ -12,7 +12,9 @@ const std::array<SettingsSectionInfo, 4>& settingsSections() {
     return sections;
 }
 
-int sectionIndex(SettingsSection section) { return static_cast<int>(section); }
+int sectionIndex(SettingsSection section) {
+    return static_cast<int>(section);
+}
 
 const SettingsSectionInfo& sectionInfo(SettingsSection section) {
     return settingsSections()[static_cast<std::size_t>(sectionIndex(section))];

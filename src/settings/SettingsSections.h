@@ -11,9 +11,9 @@ enum class SettingsSection { general, layout, keyboardShortcuts, about };
 
 struct SettingsSectionInfo {
     SettingsSection section;
-    const char* title;     // English text, shown through uiText()
-    const char* iconName;  // which drawn icon the sidebar shows
-    const char* stateName; // the word for it in `tilebloom --state`
+    const char* title;      // English text, shown through uiText()
+    const char* iconName;   // which drawn icon the sidebar shows
+    const char* stateName;  // the word for it in `tilebloom --state`
 };
 
 [[nodiscard]] const std::array<SettingsSectionInfo, 4>& settingsSections();

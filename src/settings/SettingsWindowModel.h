@@ -18,10 +18,10 @@ namespace tb {
 class SettingsWindowModel {
 public:
     struct Hooks {
-        std::function<void()> makeWindow;                    // once, on the first open
-        std::function<void(SettingsSection)> makePane;       // once per section
-        std::function<void(SettingsSection)> showPane;       // puts that pane in the content area
-        std::function<void()> showWindow;                    // show, raise, make key
+        std::function<void()> makeWindow;               // once, on the first open
+        std::function<void(SettingsSection)> makePane;  // once per section
+        std::function<void(SettingsSection)> showPane;  // puts that pane in the content area
+        std::function<void()> showWindow;               // show, raise, make key
         std::function<void()> handBackFocus;
     };
 

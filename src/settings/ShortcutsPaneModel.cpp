@@ -63,28 +63,50 @@ QString keyName(int key) {
         return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     }
     switch (key) {
-        case Qt::Key_Space: return QStringLiteral("space");
-        case Qt::Key_Left: return QStringLiteral("Left");
-        case Qt::Key_Right: return QStringLiteral("Right");
-        case Qt::Key_Up: return QStringLiteral("Up");
-        case Qt::Key_Down: return QStringLiteral("Down");
-        case Qt::Key_PageUp: return QStringLiteral("Prior");
-        case Qt::Key_PageDown: return QStringLiteral("Next");
-        case Qt::Key_Home: return QStringLiteral("Home");
-        case Qt::Key_End: return QStringLiteral("End");
-        case Qt::Key_Return: return QStringLiteral("Return");
-        case Qt::Key_Enter: return QStringLiteral("KP_Enter");
-        case Qt::Key_Tab: return QStringLiteral("Tab");
-        case Qt::Key_Backspace: return QStringLiteral("BackSpace");
-        case Qt::Key_Delete: return QStringLiteral("Delete");
-        case Qt::Key_Insert: return QStringLiteral("Insert");
-        case Qt::Key_Comma: return QStringLiteral("comma");
-        case Qt::Key_Period: return QStringLiteral("period");
-        case Qt::Key_Slash: return QStringLiteral("slash");
-        case Qt::Key_Semicolon: return QStringLiteral("semicolon");
-        case Qt::Key_Minus: return QStringLiteral("minus");
-        case Qt::Key_Equal: return QStringLiteral("equal");
-        default: return {};
+        case Qt::Key_Space:
+            return QStringLiteral("space");
+        case Qt::Key_Left:
+            return QStringLiteral("Left");
+        case Qt::Key_Right:
+            return QStringLiteral("Right");
+        case Qt::Key_Up:
+            return QStringLiteral("Up");
+        case Qt::Key_Down:
+            return QStringLiteral("Down");
+        case Qt::Key_PageUp:
+            return QStringLiteral("Prior");
+        case Qt::Key_PageDown:
+            return QStringLiteral("Next");
+        case Qt::Key_Home:
+            return QStringLiteral("Home");
+        case Qt::Key_End:
+            return QStringLiteral("End");
+        case Qt::Key_Return:
+            return QStringLiteral("Return");
+        case Qt::Key_Enter:
+            return QStringLiteral("KP_Enter");
+        case Qt::Key_Tab:
+            return QStringLiteral("Tab");
+        case Qt::Key_Backspace:
+            return QStringLiteral("BackSpace");
+        case Qt::Key_Delete:
+            return QStringLiteral("Delete");
+        case Qt::Key_Insert:
+            return QStringLiteral("Insert");
+        case Qt::Key_Comma:
+            return QStringLiteral("comma");
+        case Qt::Key_Period:
+            return QStringLiteral("period");
+        case Qt::Key_Slash:
+            return QStringLiteral("slash");
+        case Qt::Key_Semicolon:
+            return QStringLiteral("semicolon");
+        case Qt::Key_Minus:
+            return QStringLiteral("minus");
+        case Qt::Key_Equal:
+            return QStringLiteral("equal");
+        default:
+            return {};
     }
 }
 

@@ -4,7 +4,7 @@
 # chosen in the sidebar and photographed; choosing the 7 x 8 grid repaginates the launcher; a click
 # on a hot corner is written to the settings file; Reset, confirmed, rebuilds the layout and says
 # so; Import with no legacy database offers a file, and a file that is no layout fails with its
-# reason. Then the panes again under a dark palette.
+# reason; a shortcut typed into a recorder is stored. Then the panes again under a dark palette.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where the screenshots go:
 # gui-settings-<pane>[-dark].png).
@@ -38,6 +38,8 @@ printf 'shopping list\n- pears\n' >"$HOME/notes.txt"
 # --- helpers ------------------------------------------------------------------------------------------
 settings_window() { xdotool search --onlyvisible --name '^Settings$' | head -n 1; }
 window_with_name() { xdotool search --onlyvisible --name "$1" >/dev/null; }
+our_windows() { { xdotool search --onlyvisible --class 'ilebloom' 2>/dev/null || true; } | wc -l; }
+active_window_is() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq "$1"; }
 
 # The settings window's position: sets WX, WY (its top-left corner on the screen).
 locate_settings() {
@@ -79,13 +81,16 @@ photograph_settings() {
     echo "screenshot: $file"
 }
 
-setting_is() { grep -Eq "\"$1\": *$2[,}\n ]" "$settings_file" || grep -Eq "\"$1\": *$2\$" "$settings_file"; }
+# The settings file holds KEY with the number VALUE.
+setting_is() { grep -Eq "\"$1\": *$2([,} ]|\$)" "$settings_file"; }
 
 # --- --settings with nothing running opens the settings, not the launcher ------------------------------
 start_display
 start_tilebloom --settings
+started=$EPOCHREALTIME
 wait_until 30 "the settings window to open" state_matches 'window=hidden .*settings=shown pane=general'
 wait_until 10 "the settings window to be mapped" settings_window
+awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "settings window on screen %.2f s after the start\n", b - a }'
 locate_settings
 photograph_settings "$shots/gui-settings-general.png"
 
@@ -117,8 +122,9 @@ tilebloom --settings
 wait_until 10 "the launcher to hide for the settings" state_matches 'window=hidden .*settings=shown'
 choose_section 1 layout
 # The grid pop-up is the first row's control; the keyboard picks "7 x 8" (index 10) from "5 x 7".
+windows_before=$(our_windows)
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 70 )) 71
-wait_until 10 "the grid pop-up to open" window_with_name '.'
+wait_until 10 "the grid pop-up to open" test "$(our_windows)" -gt "$windows_before"
 for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Down; done
 xdotool key Return
 wait_until 10 "7 rows to be stored" setting_is tilebloom.rows 7
@@ -130,23 +136,42 @@ wait_until 10 "the settings back in front" state_matches 'window=hidden .*settin
 
 # --- Reset, confirmed --------------------------------------------------------------------------------
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 82 )) 118
-wait_until 10 "the question before the reset" window_with_name '^Reset Layout$'
+wait_until 10 "the question before the reset to take the keyboard" active_window_is '^Reset Layout$'
 xdotool key Return
-wait_until 20 "the reset to report success" window_with_name '^Reset Successful$'
+wait_until 20 "the reset to report success" active_window_is '^Reset Successful$'
 import -window root "$shots/gui-settings-reset.png"
 xdotool key Return
 wait_until 10 "the success alert to close" bash -c '! xdotool search --onlyvisible --name "^Reset Successful$"'
 
 # --- Import with no legacy database: a file is offered; notes are refused -------------------------------
 click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 82 )) 165
-wait_until 10 "the question before the import" window_with_name '^Import Layout$'
+wait_until 10 "the question before the import to take the keyboard" active_window_is '^Import Layout$'
 xdotool key Return
-wait_until 10 "the file chooser" window_with_name '^Import Layout$'
-xdotool type --delay 20 "$HOME/notes.txt"
-xdotool key Return
-wait_until 20 "the import to fail" window_with_name '^Import Failed$'
+wait_until 10 "the file chooser" window_with_name '^Choose a Layout to Import$'
+wait_until 10 "the file chooser to take the keyboard" active_window_is '^Choose a Layout to Import$'
+# The chooser opens in the home folder. Return may first take the name completion's proposal
+# and leave the chooser open, so it is pressed again while the chooser keeps the keyboard.
+xdotool type --delay 20 "notes.txt"
+deadline=$((SECONDS + 20))
+until active_window_is '^Import Failed$'; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the import of notes.txt did not fail (or the chooser stayed)"
+    if active_window_is '^Choose a Layout to Import$'; then
+        xdotool key Return
+        # Up to a second for the chooser to let go, checked every tenth.
+        for _ in $(seq 10); do
+            active_window_is '^Choose a Layout to Import$' || break
+            sleep 0.1
+        done
+    fi
+done
 import -window root "$shots/gui-settings-import-failed.png"
 xdotool key Return
+
+# --- a recorded shortcut is stored under its name ----------------------------------------------------------
+choose_section 2 shortcuts
+click_in_settings $(( $(xdotool getwindowgeometry --shell "$(settings_window)" | sed -n 's/^WIDTH=//p') - 110 )) 71
+xdotool key ctrl+alt+t
+wait_until 10 "the recorded shortcut to be stored" grep -q '"shortcuts.toggleLauncher": *"Ctrl+Alt+T"' "$settings_file"
 
 # --- dark -----------------------------------------------------------------------------------------------
 tilebloom --quit

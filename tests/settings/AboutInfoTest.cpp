@@ -17,8 +17,10 @@ TEST(AboutInfoTest, VersionBuildAndHomePageComeFromTheBuild) {
     };
     const Case cases[] = {
         {"0.1.0", "42", "", "Version 0.1.0", "Build 42", std::nullopt},
-        {"", "", "https://tilebloom.example/", "Version 1.0.0", "Build 1", QStringLiteral("https://tilebloom.example/")},
-        {" 2.3 ", " ", "  http://tilebloom.example  ", "Version 2.3", "Build 1", QStringLiteral("http://tilebloom.example")},
+        {"", "", "https://tilebloom.example/", "Version 1.0.0", "Build 1",
+         QStringLiteral("https://tilebloom.example/")},
+        {" 2.3 ", " ", "  http://tilebloom.example  ", "Version 2.3", "Build 1",
+         QStringLiteral("http://tilebloom.example")},
         // Only web addresses reach the browser.
         {"1", "1", "file:///etc/passwd", "Version 1", "Build 1", std::nullopt},
         {"1", "1", "javascript:alert(1)", "Version 1", "Build 1", std::nullopt},

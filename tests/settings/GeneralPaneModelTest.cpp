@@ -38,13 +38,13 @@ protected:
     int touchpadChecks = 0;
 
     std::unique_ptr<GeneralPaneModel> makeModel() {
-        return std::make_unique<GeneralPaneModel>(*settings, loginItem, scheduler.main(),
-                                                  GeneralPaneModel::PermissionChecks{
-                                                      [this] {
-                                                          ++touchpadChecks;
-                                                          return touchpadGranted;
-                                                      },
-                                                      [this] { return hotCornersGranted; }});
+        return std::make_unique<GeneralPaneModel>(
+            *settings, loginItem, scheduler.main(),
+            GeneralPaneModel::PermissionChecks{[this] {
+                                                   ++touchpadChecks;
+                                                   return touchpadGranted;
+                                               },
+                                               [this] { return hotCornersGranted; }});
     }
 };
 
@@ -76,9 +76,8 @@ TEST_F(GeneralPaneModelTest, SliderStoresWholeNumbersWithin40To400) {
         double stored;
         const char* label;
     };
-    const Case cases[] = {{173.4, 173, "173 px"}, {172.5, 173, "173 px"}, {172.49, 172, "172 px"},
-                          {39.6, 40, "40 px"},    {12, 40, "40 px"},     {1000, 400, "400 px"},
-                          {399.5, 400, "400 px"}};
+    const Case cases[] = {{173.4, 173, "173 px"}, {172.5, 173, "173 px"}, {172.49, 172, "172 px"}, {39.6, 40, "40 px"},
+                          {12, 40, "40 px"},      {1000, 400, "400 px"},  {399.5, 400, "400 px"}};
     const auto model = makeModel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slider);
@@ -113,7 +112,8 @@ TEST_F(GeneralPaneModelTest, EachCornerClickStoresAtOnceAndTwoClicksUndo) {
     settings->hotCorners.set(HotCornerOptions{HotCornerOptions::bottomLeft | 64});
     const auto model = makeModel();
     model->toggleCorner(HotCornerOptions::topLeft);
-    EXPECT_EQ(defaults->value(ConfigurationManager::kHotCornersKey).toInt(), HotCornerOptions::topLeft | HotCornerOptions::bottomLeft | 64);
+    EXPECT_EQ(defaults->value(ConfigurationManager::kHotCornersKey).toInt(),
+              HotCornerOptions::topLeft | HotCornerOptions::bottomLeft | 64);
     model->toggleCorner(HotCornerOptions::topLeft);
     EXPECT_EQ(settings->hotCorners.get().rawValue, HotCornerOptions::bottomLeft | 64);
     model->toggleCorner(HotCornerOptions::bottomLeft);

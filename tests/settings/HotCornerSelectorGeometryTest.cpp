@@ -21,12 +21,19 @@ TEST(HotCornerSelectorGeometryTest, ClicksHitTheCornerTheyAreIn) {
     };
     // The screen runs from (17, 16) to (133, 80); each square is 34 points.
     const Case cases[] = {
-        {{18, 17}, HotCornerOptions::topLeft},     {{50.9, 49.9}, HotCornerOptions::topLeft},
-        {{132, 17}, HotCornerOptions::topRight},   {{99, 20}, HotCornerOptions::topRight},
-        {{18, 79}, HotCornerOptions::bottomLeft},  {{40, 46}, HotCornerOptions::topLeft}, {{40, 51}, HotCornerOptions::bottomLeft},
-        {{132, 79}, HotCornerOptions::bottomRight}, {{75, 48}, std::nullopt},
-        {{51, 20}, std::nullopt},                  {{16, 17}, std::nullopt},
-        {{133, 80}, std::nullopt},                 {{2, 2}, std::nullopt},
+        {{18, 17}, HotCornerOptions::topLeft},
+        {{50.9, 49.9}, HotCornerOptions::topLeft},
+        {{132, 17}, HotCornerOptions::topRight},
+        {{99, 20}, HotCornerOptions::topRight},
+        {{18, 79}, HotCornerOptions::bottomLeft},
+        {{40, 46}, HotCornerOptions::topLeft},
+        {{40, 51}, HotCornerOptions::bottomLeft},
+        {{132, 79}, HotCornerOptions::bottomRight},
+        {{75, 48}, std::nullopt},
+        {{51, 20}, std::nullopt},
+        {{16, 17}, std::nullopt},
+        {{133, 80}, std::nullopt},
+        {{2, 2}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);

@@ -1,10 +1,10 @@
+#include "../model/LegacyDatabaseFixture.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
 #include "config/ConfigurationManager.h"
 #include "model/InMemoryLayoutPersistence.h"
 #include "model/LayoutDump.h"
 #include "model/LayoutFileCodec.h"
-#include "../model/LegacyDatabaseFixture.h"
 #include "model/RudidiveItemManager.h"
 #include "platform/InMemoryDefaultsStore.h"
 #include "settings/LayoutPaneModel.h"
@@ -47,7 +47,9 @@ public:
         *log << "confirm " + alert.message;
         return confirms;
     }
-    void inform(const SettingsAlert& alert) override { *log << "inform " + alert.message + ": " + alert.informativeText; }
+    void inform(const SettingsAlert& alert) override {
+        *log << "inform " + alert.message + ": " + alert.informativeText;
+    }
     void critical(const SettingsAlert& alert) override {
         lastCritical = alert;
         *log << "critical " + alert.message + ": " + alert.informativeText;
@@ -73,8 +75,8 @@ protected:
     std::shared_ptr<RudidiveItemManager> store;
     QStringList log;
     ScriptedAlerts alerts;
-    Subscription resets = notifications.addObserver(LayoutPaneModel::kLayoutDidReset,
-                                                    [this](const Notification&) { log << "posted"; });
+    Subscription resets =
+        notifications.addObserver(LayoutPaneModel::kLayoutDidReset, [this](const Notification&) { log << "posted"; });
 
     void SetUp() override {
         alerts.log = &log;
@@ -91,8 +93,8 @@ protected:
         environment.defaultDatabaseURL = [this] { return defaultDatabase; };
         store = RudidiveItemManager::create(std::move(environment));
         // A layout of the person's own, which the commands replace.
-        store->setRootPages(LayoutFileCodec::decode(R"([{"id":"mine","title":"Mine","content":{"page":{"items":[]}}}])")
-                                .value());
+        store->setRootPages(
+            LayoutFileCodec::decode(R"([{"id":"mine","title":"Mine","content":{"page":{"items":[]}}}])").value());
         ASSERT_FALSE(store->save());
     }
 
@@ -179,8 +181,8 @@ TEST_F(LayoutPaneModelTest, CancellingEitherCommandChangesAndPostsNothing) {
 TEST_F(LayoutPaneModelTest, ResetPostsOnceBeforeTheSuccessAlert) {
     LayoutPaneModel model(*settings, store, notifications, alerts);
     model.resetLayout();
-    EXPECT_EQ(log, (QStringList{"confirm Reset Layout", "posted",
-                                "inform Reset Successful: Layout has been reinitialized"}));
+    EXPECT_EQ(
+        log, (QStringList{"confirm Reset Layout", "posted", "inform Reset Successful: Layout has been reinitialized"}));
     EXPECT_TRUE(replacedWith({"default-files", "default-page"})) << layoutIds();
     EXPECT_TRUE(LayoutFileCodec::decode(*file->read()).value().size() == 1);
 }
@@ -197,9 +199,8 @@ TEST_F(LayoutPaneModelTest, FailuresAreReportedAndPostNothing) {
          "critical Reset Failed: Database file not found"},
         {"import when the locator fails", [this] { legacy = Error{"getconf could not be started"}; },
          &LayoutPaneModel::importLayout, "critical Import Failed: getconf could not be started"},
-        {"import of a chosen file that is gone",
-         [this] { alerts.chosenFile = folder.filePath("gone.db"); }, &LayoutPaneModel::importLayout,
-         "critical Import Failed: Database file not found"},
+        {"import of a chosen file that is gone", [this] { alerts.chosenFile = folder.filePath("gone.db"); },
+         &LayoutPaneModel::importLayout, "critical Import Failed: Database file not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,8 +221,8 @@ TEST_F(LayoutPaneModelTest, ImportUsesTheLocatedDatabaseWithoutAskingForAFile) {
     legacy = std::optional<QString>(databases.create("db", kLegacyDatabase));
     LayoutPaneModel model(*settings, store, notifications, alerts);
     model.importLayout();
-    EXPECT_EQ(log, (QStringList{"confirm Import Layout", "posted",
-                                "inform Import Successful: Layout imported from system"}));
+    EXPECT_EQ(
+        log, (QStringList{"confirm Import Layout", "posted", "inform Import Successful: Layout imported from system"}));
     EXPECT_TRUE(replacedWith({"legacy-page", "legacy-quillpad"})) << layoutIds();
 }
 

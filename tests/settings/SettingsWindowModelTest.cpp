@@ -39,17 +39,15 @@ class SettingsWindowModelTest : public ::testing::Test {
 protected:
     VirtualScheduler scheduler;
     QStringList calls;
-    SettingsWindowModel model{scheduler.main(), SettingsWindowModel::Hooks{
-                                                    [this] { calls << "makeWindow"; },
-                                                    [this](SettingsSection s) {
-                                                        calls << QStringLiteral("make %1").arg(sectionInfo(s).stateName);
-                                                    },
-                                                    [this](SettingsSection s) {
-                                                        calls << QStringLiteral("show %1").arg(sectionInfo(s).stateName);
-                                                    },
-                                                    [this] { calls << "showWindow"; },
-                                                    [this] { calls << "handBackFocus"; },
-                                                }};
+    SettingsWindowModel model{
+        scheduler.main(),
+        SettingsWindowModel::Hooks{
+            [this] { calls << "makeWindow"; },
+            [this](SettingsSection s) { calls << QStringLiteral("make %1").arg(sectionInfo(s).stateName); },
+            [this](SettingsSection s) { calls << QStringLiteral("show %1").arg(sectionInfo(s).stateName); },
+            [this] { calls << "showWindow"; },
+            [this] { calls << "handBackFocus"; },
+        }};
 };
 
 TEST_F(SettingsWindowModelTest, OpeningTwiceMakesOneWindowWithTheGeneralPane) {

@@ -19,7 +19,8 @@ public:
     std::optional<KeyCombination> combination(const QString& name) const override {
         return recorded.contains(name) ? std::optional(recorded.value(name)) : std::nullopt;
     }
-    std::optional<Error> setCombination(const QString& name, const std::optional<KeyCombination>& combination) override {
+    std::optional<Error> setCombination(const QString& name,
+                                        const std::optional<KeyCombination>& combination) override {
         if (combination && heldElsewhere.contains(*combination)) {
             return Error{QStringLiteral("%1 is taken by another program").arg(combination->toString())};
         }
@@ -32,7 +33,9 @@ public:
     }
 };
 
-KeyCombination keys(const char* text) { return KeyCombination::parse(QString::fromLatin1(text)).value(); }
+KeyCombination keys(const char* text) {
+    return KeyCombination::parse(QString::fromLatin1(text)).value();
+}
 
 TEST(ShortcutsPaneModelTest, RowsNameTheThreeShortcuts) {
     const auto& rows = ShortcutsPaneModel::rows();
@@ -99,7 +102,7 @@ TEST(ShortcutsPaneModelTest, KeyPressesBecomeCombinationsTheRegistryCanGrab) {
         {Qt::Key_F5, 0, "F5", false},
         {Qt::Key_Right, Qt::ControlModifier, "Ctrl+Right", false},
         {Qt::Key_PageDown, Qt::AltModifier, "Alt+Next", false},
-        {Qt::Key_T, 0, nullptr, true},                       // a plain typing key
+        {Qt::Key_T, 0, nullptr, true},  // a plain typing key
         {Qt::Key_T, Qt::ShiftModifier, nullptr, true},
         {Qt::Key_Control, Qt::ControlModifier, nullptr, false},  // the modifier alone: still recording
         {Qt::Key_Eacute, Qt::ControlModifier, nullptr, false},

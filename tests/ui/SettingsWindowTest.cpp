@@ -40,15 +40,23 @@ struct SettingsWorld {
     NotificationCenter notifications{scheduler.main()};
     std::shared_ptr<ConfigurationManager> settings =
         ConfigurationManager::create(std::make_shared<InMemoryDefaultsStore>(), scheduler);
-    std::shared_ptr<RudidiveItemManager> layout = RudidiveItemManager::create(
-        {scheduler, notifications, std::make_shared<InMemoryLayoutPersistence>(),
-         std::make_shared<EmptyApplicationSource>()});
+    std::shared_ptr<RudidiveItemManager> layout =
+        RudidiveItemManager::create({scheduler, notifications, std::make_shared<InMemoryLayoutPersistence>(),
+                                     std::make_shared<EmptyApplicationSource>()});
     NoLoginItem loginItem;
     int focusHandBacks = 0;
-    SettingsWindow window{SettingsWindow::Environment{
-        *settings, layout, notifications, loginItem, nullptr, scheduler.main(),
-        GeneralPaneModel::PermissionChecks{[] { return true; }, [] { return true; }}, QIcon(),
-        [this] { ++focusHandBacks; }, {}, {}}};
+    SettingsWindow window{
+        SettingsWindow::Environment{*settings,
+                                    layout,
+                                    notifications,
+                                    loginItem,
+                                    nullptr,
+                                    scheduler.main(),
+                                    GeneralPaneModel::PermissionChecks{[] { return true; }, [] { return true; }},
+                                    QIcon(),
+                                    [this] { ++focusHandBacks; },
+                                    {},
+                                    {}}};
 
     // QStackedWidget has a meta-object of its own, so findChild can tell it apart.
     [[nodiscard]] QStackedWidget* panes() const { return window.widget()->findChild<QStackedWidget*>(); }
@@ -99,7 +107,8 @@ TEST(SettingsWindowTest, ClosingHidesAndHandsTheFocusBackAfterATenthOfASecond) {
 TEST(SettingsWindowTest, TheHotCornerSelectorStoresEachClick) {
     SettingsWorld world;
     world.window.open();
-    auto* selector = static_cast<HotCornerSelector*>(world.window.widget()->findChild<QWidget*>(QStringLiteral("hotCornerSelector")));
+    auto* selector = static_cast<HotCornerSelector*>(
+        world.window.widget()->findChild<QWidget*>(QStringLiteral("hotCornerSelector")));
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->size(), QSize(150, 96));
     ASSERT_TRUE(selector->isVisible());

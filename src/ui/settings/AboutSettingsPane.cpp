@@ -154,8 +154,8 @@ void AboutSettingsPane::stepEntrance() {
     const Duration elapsed = std::chrono::nanoseconds(entranceClock_.nsecsElapsed());
     contentOpacity_->setOpacity(SettingsAnimations::kAboutContentIn.valueAt(elapsed));
     icon_->setScale(SettingsAnimations::kAboutIconSettle.valueAt(elapsed));
-    const Duration end = std::max(*SettingsAnimations::kAboutContentIn.endTime(),
-                                  *SettingsAnimations::kAboutIconSettle.endTime());
+    const Duration end =
+        std::max(*SettingsAnimations::kAboutContentIn.endTime(), *SettingsAnimations::kAboutIconSettle.endTime());
     if (elapsed >= end) {
         entranceFrames_.stop();
         // Without the effect the content draws straight to the window again.
@@ -164,7 +164,9 @@ void AboutSettingsPane::stepEntrance() {
     }
 }
 
-void AboutSettingsPane::recolour() { versionBox_->update(); }
+void AboutSettingsPane::recolour() {
+    versionBox_->update();
+}
 
 void AboutSettingsPane::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {

@@ -119,7 +119,8 @@ GeneralSettingsPane::GeneralSettingsPane(std::unique_ptr<GeneralPaneModel> model
     page->addWidget(hotCornerGroup_);
     page->addStretch(1);
 
-    QObject::connect(launchAtLogin_, &QAbstractButton::toggled, this, [this](bool on) { model_->setLaunchAtLogin(on); });
+    QObject::connect(launchAtLogin_, &QAbstractButton::toggled, this,
+                     [this](bool on) { model_->setLaunchAtLogin(on); });
     QObject::connect(fullScreen_, &QAbstractButton::toggled, this, [this](bool on) { model_->setFullScreen(on); });
     QObject::connect(threshold_, &QSlider::valueChanged, this, [this](int value) { model_->setThreshold(value); });
     QObject::connect(pinch_, &QComboBox::currentIndexChanged, this, [this](int index) {

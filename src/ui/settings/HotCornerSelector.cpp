@@ -12,8 +12,12 @@
 namespace tb {
 namespace {
 
-QPointF toQt(Point p) { return {p.x, p.y}; }
-QRectF toQt(const Rect& r) { return {r.minX(), r.minY(), r.size.width, r.size.height}; }
+QPointF toQt(Point p) {
+    return {p.x, p.y};
+}
+QRectF toQt(const Rect& r) {
+    return {r.minX(), r.minY(), r.size.width, r.size.height};
+}
 
 HotCornerSelectorGeometry geometryOf(const QWidget& widget) {
     return HotCornerSelectorGeometry(Rect::make(0, 0, widget.width(), widget.height()));
@@ -73,7 +77,8 @@ void HotCornerSelector::paintEvent(QPaintEvent*) {
     // The screen: a blue-to-green picture with two soft highlights.
     const QRectF screen = toQt(geometry.screen());
     QPainterPath screenPath;
-    screenPath.addRoundedRect(screen, HotCornerSelectorGeometry::kScreenRadius, HotCornerSelectorGeometry::kScreenRadius);
+    screenPath.addRoundedRect(screen, HotCornerSelectorGeometry::kScreenRadius,
+                              HotCornerSelectorGeometry::kScreenRadius);
     painter.save();
     painter.setClipPath(screenPath);
     QLinearGradient gradient(screen.topLeft(), screen.bottomLeft());

@@ -9,7 +9,9 @@
 
 namespace tb::settings_form {
 
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
 
 QColor groupBackground(const QPalette& palette) {
     return isDark(palette) ? QColor(0x26, 0x27, 0x2F) : QColor(0xF7, 0xF7, 0xF7);
@@ -22,10 +24,18 @@ QColor withAlpha(QColor colour, double alpha) {
 }
 }  // namespace
 
-QColor secondaryText(const QPalette& palette) { return withAlpha(palette.color(QPalette::WindowText), 0.6); }
-QColor tertiaryText(const QPalette& palette) { return withAlpha(palette.color(QPalette::WindowText), 0.35); }
-QColor separator(const QPalette& palette) { return withAlpha(palette.color(QPalette::WindowText), isDark(palette) ? 0.12 : 0.1); }
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor secondaryText(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.6);
+}
+QColor tertiaryText(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.35);
+}
+QColor separator(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), isDark(palette) ? 0.12 : 0.1);
+}
+QColor accent(const QPalette& palette) {
+    return palette.color(QPalette::Highlight);
+}
 
 QPalette darkPalette() {
     QPalette p;
@@ -183,7 +193,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = track.height() / 2;
-    QColor fill = isChecked() ? accent(palette()) : (isDark(palette()) ? QColor(0x48, 0x49, 0x52) : QColor(0xD9, 0xD9, 0xDE));
+    QColor fill =
+        isChecked() ? accent(palette()) : (isDark(palette()) ? QColor(0x48, 0x49, 0x52) : QColor(0xD9, 0xD9, 0xDE));
     if (!isEnabled()) {
         fill.setAlphaF(0.5f);
     }

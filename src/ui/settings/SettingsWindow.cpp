@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -216,9 +217,19 @@ void styleMessageBox(QMessageBox& box, const SettingsAlert& alert) {
     }
 }
 
+// Runs a modal dialog with the keyboard focus: some window managers leave the focus with the
+// window that opened it, so typed keys (Return, a file name) would go nowhere.
+int runFocused(QDialog& dialog, const std::function<void(QWidget*)>& activate) {
+    if (activate) {
+        QTimer::singleShot(0, &dialog, [&dialog, &activate] { activate(&dialog); });
+    }
+    return dialog.exec();
+}
+
 class QtSettingsAlerts final : public SettingsAlerts {
 public:
-    explicit QtSettingsAlerts(QWidget* parent) : parent_(parent) {}
+    QtSettingsAlerts(QWidget* parent, std::function<void(QWidget*)> activate)
+        : parent_(parent), activate_(std::move(activate)) {}
 
     bool confirm(const SettingsAlert& alert) override {
         QMessageBox box(QMessageBox::Warning, alert.message, alert.message, QMessageBox::NoButton, parent_);
@@ -227,19 +238,20 @@ public:
         QPushButton* cancel = box.addButton(uiText("Cancel"), QMessageBox::RejectRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
-        box.exec();
+        runFocused(box, activate_);
         return box.clickedButton() == yes;
     }
     void inform(const SettingsAlert& alert) override { show(QMessageBox::Information, alert); }
     void critical(const SettingsAlert& alert) override { show(QMessageBox::Critical, alert); }
 
     std::optional<QString> chooseImportFile() override {
-        QFileDialog dialog(parent_, uiText("Import Layout"), QDir::homePath());
+        QFileDialog dialog(parent_, uiText("Choose a Layout to Import"), QDir::homePath());
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
+        dialog.setNameFilters(
+            {uiText("Layout exports and launcher databases (*.json *.db db)"), uiText("All files (*)")});
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setObjectName(QStringLiteral("importFileDialog"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (runFocused(dialog, activate_) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
         return dialog.selectedFiles().front();
@@ -250,10 +262,11 @@ private:
         QMessageBox box(icon, alert.message, alert.message, QMessageBox::NoButton, parent_);
         styleMessageBox(box, alert);
         box.addButton(uiText("OK"), QMessageBox::AcceptRole);
-        box.exec();
+        runFocused(box, activate_);
     }
 
     QWidget* parent_;
+    std::function<void(QWidget*)> activate_;
 };
 
 // The top-level window: closing hides it and tells the model.
@@ -293,7 +306,7 @@ struct SettingsWindow::Impl {
         window->setMinimumSize(700, 600);
         window->setMaximumSize(1200, 900);
         window->onClosed = [this] { model->windowClosed(); };
-        alerts = std::make_unique<QtSettingsAlerts>(window.get());
+        alerts = std::make_unique<QtSettingsAlerts>(window.get(), env.activate);
 
         auto* layout = new QHBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -322,8 +335,8 @@ struct SettingsWindow::Impl {
         QWidget* pane = nullptr;
         switch (section) {
             case SettingsSection::general:
-                pane = new GeneralSettingsPane(std::make_unique<GeneralPaneModel>(env.settings, env.loginItem,
-                                                                                  env.mainQueue, env.permissions));
+                pane = new GeneralSettingsPane(
+                    std::make_unique<GeneralPaneModel>(env.settings, env.loginItem, env.mainQueue, env.permissions));
                 break;
             case SettingsSection::layout:
                 pane = new LayoutSettingsPane(
@@ -334,8 +347,8 @@ struct SettingsWindow::Impl {
                                                                : nullptr);
                 break;
             case SettingsSection::about:
-                pane = new AboutSettingsPane(
-                    AboutInfo::fromBuild(), env.applicationIcon, env.openUrl, [this] { showAcknowledgements(); });
+                pane = new AboutSettingsPane(AboutInfo::fromBuild(), env.applicationIcon, env.openUrl,
+                                             [this] { showAcknowledgements(); });
                 break;
         }
         panes[static_cast<std::size_t>(sectionIndex(section))] = pane;
@@ -361,7 +374,7 @@ struct SettingsWindow::Impl {
                         QMessageBox::NoButton, window.get());
         styleMessageBox(box, {uiText("Acknowledgements"), AboutInfo::acknowledgements(), {}});
         box.addButton(uiText("Ok"), QMessageBox::AcceptRole);
-        box.exec();
+        runFocused(box, env.activate);
     }
 };
 
@@ -383,9 +396,13 @@ SettingsWindow::~SettingsWindow() {
     impl_->window.reset();
 }
 
-void SettingsWindow::open() { impl_->model->open(); }
+void SettingsWindow::open() {
+    impl_->model->open();
+}
 
-QString SettingsWindow::stateLine() const { return impl_->model->stateLine(); }
+QString SettingsWindow::stateLine() const {
+    return impl_->model->stateLine();
+}
 
 bool SettingsWindow::isActive() const {
     const QWidget* active = QApplication::activeWindow();
@@ -393,6 +410,8 @@ bool SettingsWindow::isActive() const {
            (active == impl_->window.get() || active->parentWidget() == impl_->window.get());
 }
 
-QWidget* SettingsWindow::widget() const { return impl_->window.get(); }
+QWidget* SettingsWindow::widget() const {
+    return impl_->window.get();
+}
 
 }  // namespace tb

@@ -37,10 +37,11 @@ ShortcutsSettingsPane::ShortcutsSettingsPane(std::unique_ptr<ShortcutsPaneModel>
         group->addRow(uiText(row.title), recorder);
     }
     page->addWidget(group);
-    auto* hint = new ToneLabel(model_ ? uiText("Click a shortcut, then type the keys: Ctrl, Alt or Super with a key, or "
-                                              "a function key alone. Backspace clears it, Escape leaves it as it is.")
-                                      : uiText("Global shortcuts need an X11 session."),
-                               ToneLabel::Tone::tertiary);
+    auto* hint =
+        new ToneLabel(model_ ? uiText("Click a shortcut, then type the keys: Ctrl, Alt or Super with a key, or "
+                                      "a function key alone. Backspace clears it, Escape leaves it as it is.")
+                             : uiText("Global shortcuts need an X11 session."),
+                      ToneLabel::Tone::tertiary);
     hint->setFont(pixelFont(11));
     hint->setWordWrap(true);
     page->addWidget(hint);
