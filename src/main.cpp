@@ -496,8 +496,9 @@ int main(int argc, char** argv) {
         if (!action) {
             return std::nullopt;
         }
-        // An explicit request overrides the plain start's delayed show.
-        if (delayedShow) {
+        // An explicit request overrides the plain start's delayed show; asking for the state
+        // only looks.
+        if (delayedShow && *action != Action::state) {
             delayedShow->cancel();
             delayedShow.reset();
         }

@@ -67,6 +67,9 @@ XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share start_display
 # --- Return walks through the steps; the third completes the introduction ---------------------------
 start_with_introduction
 screenshot_when_settled "$shots/gui-onboarding-step0.png"
+# The welcome step takes longer to come in than a plain start waits to show the launcher, which
+# it must not do under the introduction.
+state_matches 'window=hidden' || fail "the launcher showed under the introduction: $(launcher_state)"
 for step in 1 2; do
     xdotool key Return
     wait_until 10 "Return to show step $step" state_matches "onboarding=step$step"
