@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The first-run introduction as a person meets it, on a virtual display with a window manager: a
 # plain start with fresh settings shows it instead of the launcher; Return walks through its three
-# steps, the third completes it (the settings file says so) and the launcher comes. Closing it
-# through the window manager leaves the setting false, and the next start shows it again.
+# steps, the third completes it (the settings file says so) and the launcher comes, as it does on
+# the next plain start. The window moves by its background; closing it through the window manager
+# leaves the setting false, and the next start shows it again.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where the screenshots go).
 set -euo pipefail
@@ -81,6 +82,11 @@ wait_until 10 "the completed introduction to be saved" setting_is true
 wait_until 10 "the launcher to come after the introduction" state_matches 'window=shown .*onboarding=none'
 quit_tilebloom
 setting_is true || fail "the setting says '$(completed_setting)' after quitting"
+
+# Completed once: the next plain start shows the launcher a moment after starting, and no introduction.
+start_tilebloom
+wait_until 20 "a plain start to show the launcher" state_matches 'window=shown .*onboarding=none'
+quit_tilebloom
 
 # --- the window moves by its background; closing it does not complete it -------------------------------
 rm -f "$settings"
