@@ -191,6 +191,8 @@ struct OnboardingWindow::Impl {
 
     void paint(QPainter& painter);
     void paintBackground(QPainter& painter) const;
+    // The background drawn once into `background`, so a frame of an entrance only copies it.
+    void prepareBackground();
     void paintBadge(QPainter& painter, const QRectF& box, double opacity) const;
 
     Clock& clock;
@@ -219,6 +221,8 @@ struct OnboardingWindow::Impl {
     bool closingOurselves = false;
 
     QImage wallpaper;
+    QImage background;
+    bool backgroundStale = true;
     QRect wallpaperScreen;
     int wallpaperRequest = 0;
 
@@ -286,6 +290,7 @@ void OnboardingWindow::Impl::followPalette() {
     colours = Colours::forAppearance(dark);
     styleButton();
     piecesStale = true;
+    backgroundStale = true;
     if (hasDots) {
         // The dots take their new colours with the same rule, animated from where they are.
         dotsFrom = dotColoursNow();
@@ -464,6 +469,7 @@ void OnboardingWindow::Impl::requestWallpaper(const QRect& screen) {
             return;
         }
         wallpaper = blurred;
+        backgroundStale = true;
         widget->update();
     });
 }
@@ -500,6 +506,20 @@ void OnboardingWindow::Impl::paintBackground(QPainter& painter) const {
     painter.fillRect(area, colours.layer);
 }
 
+void OnboardingWindow::Impl::prepareBackground() {
+    const double ratio = widget->devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(widget->width() * ratio)),
+                       static_cast<int>(std::ceil(widget->height() * ratio)));
+    if (background.size() != pixels || background.devicePixelRatio() != ratio) {
+        background = QImage(pixels, QImage::Format_RGB32);
+        background.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&background);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintBackground(painter);
+    backgroundStale = false;
+}
+
 void OnboardingWindow::Impl::paintBadge(QPainter& painter, const QRectF& box, double opacity) const {
     const Duration elapsed = sinceStep();
     const double scale = SettingsAnimations::kBadgeCircleGrow.valueAt(elapsed);
@@ -530,7 +550,11 @@ void OnboardingWindow::Impl::paintBadge(QPainter& painter, const QRectF& box, do
 
 void OnboardingWindow::Impl::paint(QPainter& painter) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintBackground(painter);
+    const double ratio = widget->devicePixelRatioF();
+    if (backgroundStale || background.devicePixelRatio() != ratio || background.width() < widget->width()) {
+        prepareBackground();
+    }
+    painter.drawImage(QPointF(0, 0), background);
     if (piecesStale || piecesRatio != widget->devicePixelRatioF()) {
         buildPieces();
     }
@@ -611,6 +635,7 @@ void OnboardingSurface::changeEvent(QEvent* event) {
 
 void OnboardingSurface::moveEvent(QMoveEvent* event) {
     // The picture behind the window changes as it moves.
+    impl_.backgroundStale = true;
     update();
     QWidget::moveEvent(event);
 }
@@ -690,6 +715,8 @@ void OnboardingWindow::close() {
     impl.pieces.clear();
     impl.piecesStale = true;
     impl.wallpaper = QImage();
+    impl.background = QImage();
+    impl.backgroundStale = true;
 }
 
 }  // namespace tb
