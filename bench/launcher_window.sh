@@ -101,9 +101,19 @@ wait_for() {  # PATTERN [SECONDS]
         sleep 0.02
     done
 }
+# This run's Tilebloom, not another one of the same user (each run has its own runtime folder).
+instance_pid() {
+    local pid
+    for pid in $(pgrep -u "$(id -u)" -x tilebloom); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+            echo "$pid"
+            return
+        fi
+    done
+}
 wait_for_exit() {
     local deadline=$((SECONDS + 20))
-    while pgrep -u "$(id -u)" -x tilebloom >/dev/null; do
+    while [ -n "$(instance_pid)" ]; do
         [ $SECONDS -lt $deadline ] || { echo "error: tilebloom did not quit" >&2; exit 1; }
         sleep 0.02
     done
@@ -222,7 +232,7 @@ for count in 300 2000; do
         $1 == "frame" && inside { sub("cpu_us=", "", $3); print $3 / 1000 }' >"$WORK/transition-cpu-$count"
     RESULT[transition_p95_$count]=$(p95 <"$WORK/transition-cpu-$count")
     RESULT[transition_frames_$count]=$(wc -l <"$WORK/transition-cpu-$count")
-    pid=$(pgrep -u "$(id -u)" -x tilebloom | head -1)
+    pid=$(instance_pid)
     RESULT[rss_mb_$count]=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
     RESULT[pages_$count]=$pages
     "$BIN/tilebloom" --quit >/dev/null

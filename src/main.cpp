@@ -3,6 +3,7 @@
 // its backends, the launcher's assembly, the triggers; then shows the launcher as the command
 // line asks and runs until told to quit.
 
+#include "app/ArrangingGeometryText.h"
 #include "app/CommandLine.h"
 #include "app/LauncherSession.h"
 #include "app/TriggerWiring.h"
@@ -25,9 +26,12 @@
 #include "model/LayoutFile.h"
 #include "model/LayoutTree.h"
 #include "model/RudidiveItemManager.h"
+#include "settings/GeneralPaneModel.h"
+#include "settings/LayoutPaneModel.h"
 #include "platform/DesktopEntrySource.h"
 #include "platform/FileDefaultsStore.h"
 #include "platform/FileWatcher.h"
+#include "platform/XdgAutostartLoginItem.h"
 #include "platform/linux/DesktopPicture.h"
 #include "platform/linux/DesktopSettings.h"
 #include "platform/linux/LinuxInputPlatform.h"
@@ -43,6 +47,8 @@
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
+#include "ui/settings/SettingsForm.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
 #include <QApplication>
@@ -170,6 +176,18 @@ QIcon applicationIcon() {
     return QIcon::fromTheme(QStringLiteral("com.tilebloom.Tilebloom"), QIcon(file));
 }
 
+// What the autostart entry runs: the small `tilebloom` program beside this one (bin/ when this
+// one is in libexec/), else this program.
+QString startingProgram() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {here.filePath(QStringLiteral("tilebloom")), here.filePath(QStringLiteral("../bin/tilebloom"))}) {
+        if (QFileInfo(candidate).isExecutable()) {
+            return QDir::cleanPath(candidate);
+        }
+    }
+    return QCoreApplication::applicationFilePath();
+}
+
 // The screen the launcher will show on: the one under the pointer.
 QScreen* screenUnderPointer() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -291,6 +309,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
     QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
+    // TILEBLOOM_PALETTE=dark gives the windows a dark palette, for desktops that hand Qt none.
+    if (qEnvironmentVariable("TILEBLOOM_PALETTE") == QLatin1String("dark")) {
+        QApplication::setPalette(tb::settings_form::darkPalette());
+    }
     // The launcher hides its window rather than closing it; only a quit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -405,6 +427,9 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(applicationIcon());
         window->setWindowIcon(QApplication::windowIcon());
     };
+    // The settings window, made on the first request (the launcher's menu, `tilebloom --settings`).
+    std::unique_ptr<tb::SettingsWindow> settingsWindow;
+    windowHooks.otherWindowIsKey = [&settingsWindow] { return settingsWindow && settingsWindow->isActive(); };
     QWidget* launcherWidget = nullptr;
     if (plan == tb::NoInstancePlan::showNow) {
         windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
@@ -417,9 +442,9 @@ int main(int argc, char** argv) {
     markStartUp("window-made");
 
     // The launcher.
-    const QString settingsNotice = QStringLiteral("The settings window is not built yet");
+    std::function<void()> openSettings;
     tb::LauncherViewController::AppHooks appHooks;
-    appHooks.showSettings = [&settingsNotice] { printLine(settingsNotice); };
+    appHooks.showSettings = [&openSettings] { openSettings(); };
     appHooks.openHelp = [] { QDesktopServices::openUrl(QUrl::fromLocalFile(userGuidePath())); };
     appHooks.quit = [&quit] { quit(); };
     NoPageSwipes swipes;
@@ -440,6 +465,10 @@ int main(int argc, char** argv) {
             knownApplications = std::move(current);
         });
 
+    // The layout pane's reset and import send the launcher back to its first page.
+    const tb::Subscription layoutResets = notifications.addObserver(
+        tb::LayoutPaneModel::kLayoutDidReset, [&session](const tb::Notification&) { session.store().layoutReset.notify(); });
+
     markStartUp("launcher-made");
     // Triggers: global shortcuts, the pinch, hot corners.
     const auto launcherCommands = [&session]() -> tb::LauncherCommands* { return &session; };
@@ -459,6 +488,29 @@ int main(int argc, char** argv) {
     }
     const auto gestures = tb::GestureDetector::create(gestureEnvironment);
     triggers.wirePinch(gestures, settings, gestureEnvironment.accessibility);
+
+    // Settings.
+    tb::XdgAutostartLoginItem loginItem(startingProgram(), arguments);
+    openSettings = [&] {
+        if (!settingsWindow) {
+            tb::AccessibilityPermission* pointerPermission =
+                inputPlatform ? static_cast<tb::AccessibilityPermission*>(&inputPlatform->permission()) : nullptr;
+            settingsWindow = std::make_unique<tb::SettingsWindow>(tb::SettingsWindow::Environment{
+                settings, itemManager, notifications, loginItem, inputPlatform ? &inputPlatform->shortcuts() : nullptr,
+                scheduler.main(),
+                tb::GeneralPaneModel::PermissionChecks{
+                    [] { return tb::inputDevicesReadable(); },
+                    [pointerPermission] { return pointerPermission != nullptr && pointerPermission->isTrusted(false); }},
+                applicationIcon(), [&session] { session.windowController().restorePreviousApplication(); },
+                [x11](QWidget* widget) {
+                    if (x11 != nullptr) {
+                        tb::x11window::activate(x11, widget->winId());
+                    }
+                },
+                [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }});
+        }
+        settingsWindow->open();
+    };
 
     // Leaving: the detectors stop and the layout is saved, whatever asked for it. Outside changes
     // to the layout file are taken in first, so a save here never undoes an import made just
@@ -515,9 +567,13 @@ int main(int argc, char** argv) {
                 }
                 return QStringList{};
             case Action::settings:
-                printLine(settingsNotice);
-                session.showLauncher();
-                return QStringList{settingsNotice};
+                // Over a launcher on show, the settings come up once it has hidden, as from its menu.
+                if (session.isLauncherVisible() && !session.isClosingWithAnimation()) {
+                    session.launcher().chooseSettingsMenuAction(tb::LauncherViewController::SettingsMenuAction::settings);
+                } else {
+                    openSettings();
+                }
+                return QStringList{};
             case Action::quit:
                 quit();
                 return QStringList{};
@@ -529,10 +585,16 @@ int main(int argc, char** argv) {
                                       : window.isOpening()             ? QStringLiteral("opening")
                                       : session.isLauncherVisible()    ? QStringLiteral("shown")
                                                                        : QStringLiteral("hidden");
-                return QStringList{tb::launcherStateLine(session.launcher()),
-                                   QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells),
-                                   QStringLiteral("onboarding=%1")
-                                       .arg(onboarding ? onboarding->model().stateText() : QStringLiteral("none"))};
+                QStringList lines{tb::launcherStateLine(session.launcher()),
+                                  QStringLiteral("window=%1 icons=%2/%3").arg(shown).arg(painted).arg(cells)};
+                // Where the cells, dots and folder panel are, and the item drag's steps, for scripts
+                // that drag on screen; `animating` says when a picture of the window holds still.
+                lines << tb::arrangingGeometryLine(session.launcher(), session.arranging()) +
+                             (window.isAnimating() ? QStringLiteral(" animating=yes") : QStringLiteral(" animating=no"));
+                lines << (settingsWindow ? settingsWindow->stateLine() : QStringLiteral("settings=hidden pane=general"));
+                lines << QStringLiteral("onboarding=%1")
+                             .arg(onboarding ? onboarding->model().stateText() : QStringLiteral("none"));
+                return lines;
             }
             default:
                 return std::nullopt;
@@ -541,10 +603,12 @@ int main(int argc, char** argv) {
 
     switch (plan) {
         case tb::NoInstancePlan::showNow:
+            // `tilebloom --settings` with nothing running opens the settings, not the launcher.
             if (commandLine.action == Action::settings) {
-                printLine(settingsNotice);
+                scheduler.main().async([&openSettings] { openSettings(); });
+            } else {
+                scheduler.main().async([&session] { session.showLauncher(); });
             }
-            scheduler.main().async([&session] { session.showLauncher(); });
             break;
         case tb::NoInstancePlan::showAfterDelay:
             if (settings.hasCompletedOnboarding.get()) {

@@ -35,7 +35,7 @@ LauncherSession::~LauncherSession() = default;
 LauncherViewController::AppHooks LauncherSession::hooksWithHide(LauncherViewController::AppHooks hooks) {
     if (!hooks.hideLauncher) {
         // Called only once everything is built: a hide request comes from input or a timer.
-        hooks.hideLauncher = [this] { windowController_.hideWithAnimation(); };
+        hooks.hideLauncher = [this] { hideLauncherAnimated(); };
     }
     return hooks;
 }
@@ -46,10 +46,21 @@ void LauncherSession::loadView() {
 
 void LauncherSession::toggleLauncher() {
     if (window_.isVisible()) {
-        windowController_.hideWithAnimation();  // does nothing while a hide runs
+        hideLauncherAnimated();  // does nothing while a hide runs
     } else {
         windowController_.showWindow();
     }
+}
+
+void LauncherSession::hideLauncherAnimated() {
+    // A drag never outlives the window it runs in: its item goes back before the zoom-out.
+    cancelItemDrag();
+    windowController_.hideWithAnimation();
+}
+
+void LauncherSession::contentWillDisappear() {
+    cancelItemDrag();
+    launcher_.viewWillDisappear();
 }
 
 // --- raw input ---------------------------------------------------------------------------------
@@ -73,7 +84,7 @@ void LauncherSession::gridPointerDragged(PointerEvent event) {
 }
 
 void LauncherSession::startItemDragIfMoved(Point location) {
-    if (!pendingItemPress_ || distance(location, pendingItemPress_->start) <= kItemDragDistance) {
+    if (!pendingItemPress_ || distance(location, pendingItemPress_->start) <= itemDragDistance_) {
         return;
     }
     const int item = pendingItemPress_->item;
@@ -111,6 +122,16 @@ void LauncherSession::itemDragEndedOutside() {
     lastDragLocation_.reset();
 }
 
+void LauncherSession::cancelItemDrag() {
+    pendingItemPress_.reset();
+    lastDragLocation_.reset();
+    // Ends as a drag released nowhere: the whole session is over, not only the item's part, so
+    // the button's later release is a plain release that drops and opens nothing.
+    if (state_.drag() || state_.isDragSessionActive()) {
+        arranging_.draggingSessionEnded(std::nullopt, false);
+    }
+}
+
 void LauncherSession::itemDragExitedFolderGrid() {
     arranging_.dragExitedFolderGrid();
 }
@@ -132,6 +153,11 @@ bool LauncherSession::scrollWheel(const ScrollEvent& event) {
 }
 
 void LauncherSession::keyDown(const KeyEvent& event) {
+    if (event.key == KeyEvent::Key::escape && state_.drag()) {
+        // Escape during a drag takes back the drag only; a second one goes on as usual.
+        cancelItemDrag();
+        return;
+    }
     launcher_.keyDown(event);
 }
 

@@ -48,7 +48,8 @@ public:
         LauncherViewController::AppHooks hooks;
     };
 
-    // A press on an item that moves this far (points) becomes an item drag.
+    // A press on an item that moves farther than this (points) becomes an item drag, unless the
+    // platform names its own distance (setItemDragDistance).
     static constexpr double kItemDragDistance = GridPressInterpreter::kLongPressSlop;
 
     // The launcher over the application's layout store.
@@ -88,6 +89,12 @@ public:
     bool itemDragDropped(Point location);
     void itemDragEndedOutside();
     void itemDragExitedFolderGrid();
+    // The drag ends with no drop and the item goes back where it came from: Escape, the window
+    // losing the keyboard, a hide. Any press still waiting to become a drag is forgotten too.
+    void cancelItemDrag();
+    // The platform's drag threshold (points); the session keeps deciding with it.
+    void setItemDragDistance(double points) { itemDragDistance_ = points; }
+    [[nodiscard]] double itemDragDistance() const { return itemDragDistance_; }
     // Where the last item drag update was, until the drag ends or a new press begins.
     [[nodiscard]] std::optional<Point> lastItemDragLocation() const { return lastDragLocation_; }
     void backgroundPointerPressed(PointerEvent event);
@@ -104,7 +111,7 @@ public:
     void nextPage() override { launcher_.nextPageCommand(); }
     void previousPage() override { launcher_.previousPageCommand(); }
     void showLauncher() override { windowController_.showWindow(); }
-    void hideLauncherAnimated() override { windowController_.hideWithAnimation(); }
+    void hideLauncherAnimated() override;
     [[nodiscard]] bool isLauncherVisible() const override { return window_.isVisible(); }
     [[nodiscard]] bool isClosingWithAnimation() const override { return windowController_.isClosingWithAnimation(); }
 
@@ -115,7 +122,7 @@ private:
     // LauncherContent
     void contentWillAppear() override { launcher_.viewWillAppear(); }
     void contentDidAppear() override { launcher_.viewDidAppear(); }
-    void contentWillDisappear() override { launcher_.viewWillDisappear(); }
+    void contentWillDisappear() override;
     void relayoutContent() override { launcher_.relayout(rootSize_); }
 
     [[nodiscard]] LauncherViewController::AppHooks hooksWithHide(LauncherViewController::AppHooks hooks);
@@ -138,6 +145,7 @@ private:
     };
     std::optional<GridPress> pendingItemPress_;
     std::optional<Point> lastDragLocation_;
+    double itemDragDistance_ = kItemDragDistance;
 };
 
 }  // namespace tb

@@ -34,13 +34,15 @@ public:
     // A close request (a close shortcut, say): allowed only when the controller closes itself.
     [[nodiscard]] bool windowShouldClose();
 
+    // Gives the focus back to the application used before (another window of ours closed).
+    void restorePreviousApplication();
+
     [[nodiscard]] bool isClosingWithAnimation() const { return isClosingWithAnimation_; }
     [[nodiscard]] bool isProgrammaticClose() const { return isProgrammaticClose_; }
 
 private:
     void animatedHide();
     void closeWindow();
-    void restorePreviousApplication();
 
     LauncherWindow& window_;
     LauncherContent& content_;

@@ -39,6 +39,9 @@ public:
     static constexpr Duration kReloadAfterDrop = seconds(0.5);
     static constexpr Duration kFolderOpenDelay = seconds(0.5);
     static constexpr double kFolderHoverMoveThreshold = 10;
+    // The picture under the pointer while an item is carried: its icon at this side (points),
+    // drawn at the screen's pixel density.
+    static constexpr double kDragImageSide = 72;
     static constexpr Duration kFolderExitDelay = seconds(0.5);
     static constexpr Duration kFolderHoverCooldown = seconds(0.8);
     inline static const QString kPasteboardType = QStringLiteral("com.tilebloom.item");

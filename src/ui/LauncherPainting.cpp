@@ -168,6 +168,60 @@ void drawSelection(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
+void drawFolderSelection(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double radius = iconCornerRadius(rect.width());
+    for (int ring = 4; ring >= 1; --ring) {
+        const double grow = ring * 1.5;
+        painter.setBrush(QColor(255, 255, 255, 8));
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+    }
+    painter.setBrush(QColor(255, 255, 255, 46));
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
+void drawCreationBubble(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = iconCornerRadius(rect.width());
+    painter.setPen(Qt::NoPen);
+    for (int ring = 5; ring >= 1; --ring) {
+        const double grow = ring * 2.0;
+        painter.setBrush(QColor(255, 255, 255, 7));
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+    }
+    QLinearGradient glass(rect.topLeft(), rect.bottomLeft());
+    glass.setColorAt(0, QColor(255, 255, 255, 92));
+    glass.setColorAt(1, QColor(255, 255, 255, 48));
+    painter.setBrush(glass);
+    painter.setPen(QPen(QColor(255, 255, 255, 130), 1.2));
+    painter.drawRoundedRect(rect.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    painter.restore();
+}
+
+void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int ring = 6; ring >= 1; --ring) {
+        const double grow = ring * 3.0;
+        painter.setBrush(QColor(0, 0, 0, 9));
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow + 4, grow, grow + 4), radius + grow, radius + grow);
+    }
+    QLinearGradient glass(rect.topLeft(), rect.bottomLeft());
+    glass.setColorAt(0, QColor(34, 36, 46, 200));
+    glass.setColorAt(1, QColor(18, 19, 26, 214));
+    painter.setBrush(glass);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
 QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize) {
     QFont font = QApplication::font();
     font.setPixelSize(pixelFontSize);

@@ -30,6 +30,16 @@ void drawCaution(QPainter& painter, const QRectF& rect);
 // The rounded square behind a selected icon, with its soft shadow.
 void drawSelection(QPainter& painter, const QRectF& rect);
 
+// The same inside an open folder: light on the dark panel.
+void drawFolderSelection(QPainter& painter, const QRectF& rect);
+
+// The glass bubble that grows behind an application while another rests on it, before the two
+// become a folder: a frosted rounded square with a bright rim and a soft glow.
+void drawCreationBubble(QPainter& painter, const QRectF& rect);
+
+// The open folder's panel: dark frosted glass, rounded, with a hairline rim and a soft shadow.
+void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius);
+
 // The rounded corner radius the launcher uses for a square of side `side`.
 [[nodiscard]] double iconCornerRadius(double side);
 

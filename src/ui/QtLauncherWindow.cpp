@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
@@ -37,6 +38,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include <time.h>
 
 namespace tb {
 namespace {
@@ -59,6 +62,12 @@ QRectF toQt(const Rect& r) {
 }
 Point fromQt(const QPointF& p) {
     return {p.x(), p.y()};
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 Duration elapsedOf(const QElapsedTimer& timer) {
@@ -198,6 +207,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -215,7 +226,16 @@ struct QtLauncherWindow::Impl {
         QImage title;          // rendered once per text and width
         double titleWidth = 0;
         bool realIconPainted = false;
+        // The icon as drawn, kept while it is final: the wiggle turns this picture every frame
+        // instead of drawing the icon again.
+        QImage iconPicture;
+        // The wiggle's poses of that picture, turned and swayed once each, made as the wiggle
+        // first needs them: a frame then only copies one.
+        std::vector<QImage> wigglePoses;
     };
+    // Poses across the wiggle's swing: steps of under half a degree, too fine to see as steps.
+    static constexpr int kWigglePoses = 11;
+    static constexpr double kWiggleMargin = 4;  // points around the icon the poses may reach
     enum class PressTarget { none, grid, background };
 
     // --- state drawn ---------------------------------------------------------------------------
@@ -228,6 +248,8 @@ struct QtLauncherWindow::Impl {
 
     std::unique_ptr<LauncherSurface> widget;
     SearchLineEdit* field = nullptr;
+    // The open folder's name, edited in place on the panel's header.
+    QLineEdit* titleField = nullptr;
     QMenu* settingsMenu = nullptr;
     QPointer<QMenu> itemMenu;
 
@@ -272,6 +294,11 @@ struct QtLauncherWindow::Impl {
     bool dragImageComplete = false;  // its icon had loaded when it was drawn
     QPointF pointer;
     bool menuHovered = false;
+    // An item drag runs from the window's own pointer input: the window holds the pointer until
+    // it ends, and tells the launcher once each time the pointer leaves the open folder's grid.
+    bool pointerGrabbed = false;
+    bool pointerInFolderGrid = false;
+    QImage menuButtonImage;  // the edit-mode button every cell shows, drawn once
 
     // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
     // The full-size ones are made after the first frame of a show (touching a new full-screen
@@ -290,7 +317,6 @@ struct QtLauncherWindow::Impl {
     // The grid picture reached the screen since the last reload: only then is it the page a
     // following transition slides away (a page reloaded twice before a frame keeps the first).
     bool gridPresented = false;
-    QImage contentImage;
     QHash<QString, QImage> folderPictures;
     QHash<QString, QImage> titleCache;
     int wallpaperRequest = 0;
@@ -304,8 +330,7 @@ struct QtLauncherWindow::Impl {
     std::optional<Zoom> zoom;
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
-    bool renderingSnapshot = false;
-    bool contentDirty = false;
+    bool paintingFieldInContent = false;
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -377,6 +402,16 @@ struct QtLauncherWindow::Impl {
         return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
     }
     [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] QRectF panelTitleRect() const {
+        const QRectF frame = panelFrame();
+        return {frame.center().x() - 220, frame.top() + 6, 440, 40};
+    }
+    [[nodiscard]] bool dragRunning() const { return session && session->state().isDragSessionActive(); }
+    [[nodiscard]] QRectF dragImageRect() const;
+    [[nodiscard]] static QRectF menuButtonRect(const QRectF& cellFrame) {
+        return {cellFrame.left() + 4, cellFrame.top() + 4, 32, 32};
+    }
+    [[nodiscard]] std::optional<int> menuButtonAt(Point location) const;
     [[nodiscard]] std::pair<double, double> bubbleScaleAndOpacity() const;
 
     void buildWidgets();
@@ -389,7 +424,16 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
-    void startFrames();
+    // Frames from now until every motion has ended; the first repaints the whole window unless
+    // the motion stays inside the grid.
+    void startFrames(bool wholeWindow = true);
+    [[nodiscard]] QRect gridDirtyRect() const { return toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2); }
+    // While only the wiggle moves: the icons with their sway and their menu buttons, no more.
+    [[nodiscard]] QRegion wiggleDirtyRegion() const;
+    [[nodiscard]] bool onlyWiggling() const {
+        return wiggling && !zoom && !transition && !spring && !cellMotion && !bubbleAnimating() && !panelAnimating() &&
+               !chromeFade && !contentGone;
+    }
     void tick();
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
@@ -411,7 +455,7 @@ struct QtLauncherWindow::Impl {
     void paintBubble(QPainter& painter);
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
-    void renderContentSnapshot();
+    void paintZoomedContent(QPainter& painter);
     [[nodiscard]] QImage blankImage(QSizeF points) const;
 
     // Input.
@@ -426,6 +470,12 @@ struct QtLauncherWindow::Impl {
     void openSettingsMenu();
     void updateOptionHeld(bool held);
     void followScreen(QScreen* screen);
+    void placeTitleField();
+    void endPointerGrab();
+    void cancelDragFromWindow();
+    [[nodiscard]] QImage& cellIconPicture(Cell& cell, const QRectF& icon);
+    [[nodiscard]] const QImage& wigglePose(Cell& cell, const QRectF& icon, int index, int pose);
+    [[nodiscard]] const QImage& menuButtonPicture();
 };
 
 // --- construction ------------------------------------------------------------------------------
@@ -465,13 +515,38 @@ void QtLauncherWindow::Impl::buildWidgets() {
     field->setPalette(palette);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
     field->isQuiet = [this] {
-        return !renderingSnapshot &&
+        return !paintingFieldInContent &&
                (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
     };
     field->installEventFilter(widget.get());
     QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
         if (session) {
             session->launcher().searchFieldTextChanged(text);
+        }
+    });
+
+    titleField = new QLineEdit(widget.get());
+    titleField->setFrame(false);
+    titleField->setAlignment(Qt::AlignCenter);
+    titleField->setAccessibleName(uiText("Folder Name"));
+    QFont titleFont = titleField->font();
+    titleFont.setPixelSize(22);
+    titleFont.setWeight(QFont::DemiBold);
+    titleField->setFont(titleFont);
+    titleField->setPalette(palette);
+    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
+                                             "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
+                                             " border-radius: 8px; }"));
+    titleField->hide();
+    titleField->installEventFilter(widget.get());
+    // Return and the field losing the keyboard both end the editing; the launcher decides what
+    // the new name is (an empty one keeps the old).
+    QObject::connect(titleField, &QLineEdit::editingFinished, widget.get(), [this] {
+        if (session && showingFolder()) {
+            session->arranging().folderTitleEditingEnded(titleField->text());
+        }
+        if (titleField->hasFocus()) {
+            widget->setFocus(Qt::OtherFocusReason);
         }
     });
 
@@ -486,8 +561,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
             }
         };
     };
-    // The settings window does not exist yet, so its entry shows but cannot be chosen.
-    settingsMenu->addAction(uiText("Settings"))->setEnabled(false);
+    QObject::connect(settingsMenu->addAction(uiText("Settings")), &QAction::triggered, widget.get(),
+                     choose(Action::settings));
     settingsMenu->addSeparator();
     QObject::connect(settingsMenu->addAction(uiText("Help")), &QAction::triggered, widget.get(), choose(Action::help));
     QObject::connect(settingsMenu->addAction(uiText("Quit")), &QAction::triggered, widget.get(), choose(Action::quit));
@@ -503,6 +578,59 @@ void QtLauncherWindow::Impl::layoutChildren() {
     field->setGeometry(
         QRectF(search.minX() + kMagnifierBox, search.minY(), search.size.width - kMagnifierBox - 14, search.size.height)
             .toAlignedRect());
+}
+
+void QtLauncherWindow::Impl::placeTitleField() {
+    // The line edit stands on the panel once it is still; while it moves, the panel paints the
+    // name itself, scaled and faded with it.
+    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() &&
+                       !zoom && !contentAwaitsZoom && !contentGone;
+    if (still) {
+        const QRect place = panelTitleRect().toAlignedRect();
+        if (titleField->geometry() != place) {
+            titleField->setGeometry(place);
+        }
+        if (!titleField->hasFocus() && titleField->text() != folderTitle) {
+            titleField->setText(folderTitle);
+        }
+    }
+    if (titleField->isVisible() != still) {
+        if (!still && titleField->hasFocus()) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        titleField->setVisible(still);
+        widget->update(panelTitleRect().toAlignedRect().adjusted(-4, -4, 4, 4));
+    }
+}
+
+QRegion QtLauncherWindow::Impl::wiggleDirtyRegion() const {
+    const FlowLayoutGeometry shape = geometry();
+    const Rect grid = gridFrame();
+    const QPointF origin(grid.minX() + currentMovedOffset(), grid.minY());
+    const QRect clip = toQt(gridClip()).toAlignedRect();
+    QRegion region;
+    for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
+        const QRectF cell = toQt(shape.frameOfItem(index)).translated(origin);
+        // The sway is under a point, the rocking adds a little at the corners.
+        const QRectF icon = iconRect({{cell.x(), cell.y()}, {cell.width(), cell.height()}}).adjusted(-4, -4, 4, 4);
+        region += icon.united(menuButtonRect(cell)).toAlignedRect() & clip;
+    }
+    return region;
+}
+
+std::optional<int> QtLauncherWindow::Impl::menuButtonAt(Point location) const {
+    if (!wiggling || !gridClip().contains(location)) {
+        return std::nullopt;
+    }
+    const Point inGrid = location - gridFrame().origin;
+    const FlowLayoutGeometry shape = geometry();
+    const auto cell = shape.itemAt(inGrid, static_cast<int>(cells.size()));
+    if (!cell || cells[static_cast<std::size_t>(*cell)].icon.look == ItemIcon::Look::placeholder ||
+        hiddenCell == cell) {
+        return std::nullopt;
+    }
+    const QRectF button = menuButtonRect(toQt(shape.frameOfItem(*cell)));
+    return button.contains(QPointF(inGrid.x, inGrid.y)) ? cell : std::nullopt;
 }
 
 QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
@@ -523,7 +651,7 @@ double QtLauncherWindow::Impl::currentMovedOffset() const {
 }
 
 QtLauncherWindow::Impl::Cell QtLauncherWindow::Impl::makeCell(const RudidiveItem& item) const {
-    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false};
+    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false, {}, {}};
     const int pixels = iconPixels();
     if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
         cell.iconKeys << IconStore::key(cell.icon.source, pixels);
@@ -622,9 +750,10 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     // Only cells whose item now uses this icon are drawn again; a late icon for an item that
     // left its cell finds no cell.
     bool affected = false;
-    for (const Cell& cell : cells) {
+    for (Cell& cell : cells) {
         if (cell.iconKeys.contains(key)) {
             affected = true;
+            cell.iconPicture = {};  // a theme reload may bring another picture for a loaded icon
         }
         if (cell.icon.look == ItemIcon::Look::folder) {
             affected = true;  // folder tiles are small icons of their own size
@@ -636,21 +765,23 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     }
     if (affected) {
         gridDirty = true;
-        // A zoom under way shows the content as a picture: it is drawn again with the icon.
-        contentDirty = zoom.has_value();
         widget->update();
     }
 }
 
 // --- frames ------------------------------------------------------------------------------------
 
-void QtLauncherWindow::Impl::startFrames() {
+void QtLauncherWindow::Impl::startFrames(bool wholeWindow) {
     if (!frameTimer.isActive()) {
         const QScreen* screen = widget->screen();
         const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
         frameTimer.start(std::max(1, static_cast<int>(1000.0 / rate)));
     }
-    widget->update();
+    if (wholeWindow) {
+        widget->update();
+    } else {
+        widget->update(gridDirtyRect());
+    }
 }
 
 void QtLauncherWindow::Impl::tick() {
@@ -697,10 +828,13 @@ void QtLauncherWindow::Impl::tick() {
     }
     // Only the zooms change the whole window; every other motion stays inside the grid's clip,
     // so a frame copies just that much of the wallpaper.
-    if (zoom || contentGone || !frameTimer.isActive() || panel.step != FolderPanelView::Step::hidden || chromeFade) {
+    placeTitleField();
+    if (zoom || contentGone || !frameTimer.isActive() || panelAnimating() || chromeFade) {
         widget->update();
+    } else if (onlyWiggling()) {
+        widget->update(wiggleDirtyRegion());
     } else {
-        widget->update(toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        widget->update(gridDirtyRect());
     }
 }
 
@@ -772,9 +906,6 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
     if (scaledWallpaperStale || scaledWallpaper.size() != rootPixels()) {
         prepareScaledWallpaper();
     }
-    if (zoom && (contentImage.isNull() || contentDirty)) {
-        renderContentSnapshot();
-    }
     if (wallpaperCheck) {
         // The desktop's picture may have changed while the launcher was hidden.
         requestWallpaper(*wallpaperCheck);
@@ -799,8 +930,8 @@ QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
 }
 
 void QtLauncherWindow::Impl::paint(QPainter& painter) {
-    QElapsedTimer clock;
-    clock.start();
+    // The main thread's own time: on a busy machine the wall clock also counts other programs.
+    const double cpuStart = threadCpuMilliseconds();
     paintWallpaper(painter);
     if (awaitingFirstFrame) {
         // The zoom starts from nothing visible, so its first frame loses nothing by leaving the
@@ -819,9 +950,8 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         const Duration elapsed = elapsedOf(zoom->clock);
         const double scale = zoom->zoom.scale.valueAt(elapsed);
         const double opacity = zoom->zoom.opacity.valueAt(elapsed);
-        if (contentImage.isNull() || contentDirty) {
-            renderContentSnapshot();
-        }
+        // Drawn live rather than from a full-screen picture of the content: the grid is one cached
+        // picture already, and a second screen-sized buffer would only add to the memory.
         const QPointF centre = QRectF(widget->rect()).center();
         painter.save();
         painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
@@ -829,13 +959,13 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         painter.translate(centre);
         painter.scale(scale, scale);
         painter.translate(-centre);
-        painter.drawImage(QPointF(0, 0), contentImage);
+        paintZoomedContent(painter);
         painter.restore();
     } else {
         paintContent(painter, false);
     }
     if (recordFrames) {
-        frameMilliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        frameMilliseconds.push_back(threadCpuMilliseconds() - cpuStart);
     }
 }
 
@@ -957,44 +1087,130 @@ void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
                                 from.origin.y + (frame.origin.y - from.origin.y) * progress};
             }
         }
-        painter.save();
-        if (live && wiggling) {
-            const auto wiggle = LauncherAnimations::wiggleForCell(index);
-            const Duration elapsed = elapsedOf(wiggleClock);
-            const double angle = wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi;
-            const QPointF centre = iconRect(frame).center();
-            painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
-            painter.rotate(angle);
-            painter.translate(-centre);
-        }
         paintCell(painter, cells[static_cast<std::size_t>(index)], index, alignToPixels(toQt(frame), ratio), live);
-        painter.restore();
     }
 }
 
-void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool) {
+QImage& QtLauncherWindow::Impl::cellIconPicture(Cell& cell, const QRectF& icon) {
+    const double ratio = pixelRatio();
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(icon.width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(icon.height() * ratio))));
+    // Drawn again only while its icon is still loading, or at another size or density.
+    if (cell.iconPicture.isNull() || !cell.realIconPainted || cell.iconPicture.size() != pixels ||
+        cell.iconPicture.devicePixelRatio() != ratio) {
+        cell.iconPicture = blankImage(icon.size());
+        cell.wigglePoses.clear();
+        QPainter layer(&cell.iconPicture);
+        layer.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintCellIcon(layer, cell, QRectF(QPointF(0, 0), cell.iconPicture.deviceIndependentSize()));
+    }
+    return cell.iconPicture;
+}
+
+const QImage& QtLauncherWindow::Impl::wigglePose(Cell& cell, const QRectF& icon, int index, int pose) {
+    const QImage& picture = cellIconPicture(cell, icon);
+    if (cell.wigglePoses.size() != static_cast<std::size_t>(kWigglePoses)) {
+        cell.wigglePoses.assign(static_cast<std::size_t>(kWigglePoses), QImage());
+    }
+    QImage& made = cell.wigglePoses[static_cast<std::size_t>(pose)];
+    if (made.isNull()) {
+        // The rocking and the sway swing together (one curve, one phase): a pose is a point of
+        // that swing, from one end (0) to the other.
+        const auto wiggle = LauncherAnimations::wiggleForCell(index);
+        const double phase = 2.0 * pose / (kWigglePoses - 1) - 1.0;
+        const double angle = phase * std::abs(wiggle.rotation.from);
+        const double sway = phase * std::abs(wiggle.offsetX.from);
+        made = blankImage(icon.size() + QSizeF(2 * kWiggleMargin, 2 * kWiggleMargin));
+        QPainter layer(&made);
+        layer.setRenderHint(QPainter::SmoothPixmapTransform);
+        layer.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre(kWiggleMargin + icon.width() / 2, kWiggleMargin + icon.height() / 2);
+        layer.translate(centre.x() + sway, centre.y());
+        layer.rotate(angle * 180 / std::numbers::pi);
+        layer.translate(-icon.width() / 2, -icon.height() / 2);
+        layer.drawImage(QPointF(0, 0), picture);
+    }
+    return made;
+}
+
+const QImage& QtLauncherWindow::Impl::menuButtonPicture() {
+    const double ratio = pixelRatio();
+    if (menuButtonImage.isNull() || menuButtonImage.devicePixelRatio() != ratio) {
+        // An orange disc with a white ellipsis, on a faint shadow so it reads over any icon.
+        menuButtonImage = blankImage(QSizeF(32, 32));
+        QPainter button(&menuButtonImage);
+        button.setRenderHint(QPainter::Antialiasing);
+        button.setPen(Qt::NoPen);
+        button.setBrush(QColor(0, 0, 0, 50));
+        button.drawEllipse(QRectF(5, 6, 22, 22));
+        button.setBrush(QColor(255, 149, 0));
+        button.drawEllipse(QRectF(5, 5, 22, 22));
+        button.setBrush(Qt::white);
+        for (const double x : {10.8, 16.0, 21.2}) {
+            button.drawEllipse(QPointF(x, 16), 1.7, 1.7);
+        }
+    }
+    return menuButtonImage;
+}
+
+void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index, const QRectF& frame, bool live) {
     if (cell.icon.look == ItemIcon::Look::placeholder || hiddenCell == index) {
         cell.realIconPainted = false;
         return;
     }
     const double ratio = pixelRatio();
     const QRectF icon = alignToPixels(iconRect({{frame.x(), frame.y()}, {frame.width(), frame.height()}}), ratio);
-    if (selection == index) {
-        const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-        paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-    }
-    if (pressedCell == index && !dragImageItem) {
-        // Darkened where the icon has pixels, whatever its shape.
-        QImage pressed = blankImage(icon.size());
-        {
-            QPainter layer(&pressed);
-            paintCellIcon(layer, cell, QRectF(QPointF(0, 0), icon.size()));
-            layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            layer.fillRect(QRectF(QPointF(0, 0), icon.size()), QColor(0, 0, 0, 90));
+    const bool posed = live && wiggling && pressedCell != index;
+    if (posed) {
+        // Sampled from the wiggle, drawn from the nearest pose made for it.
+        const auto wiggle = LauncherAnimations::wiggleForCell(index);
+        const double amplitude = std::abs(wiggle.rotation.from);
+        const double phase =
+            amplitude > 0 ? std::clamp(wiggle.rotation.valueAt(elapsedOf(wiggleClock)) / amplitude, -1.0, 1.0) : 0;
+        const int pose = static_cast<int>(std::lround((phase + 1) / 2 * (kWigglePoses - 1)));
+        if (selection == index) {
+            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+            if (showingFolder()) {
+                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            } else {
+                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            }
         }
-        painter.drawImage(icon.topLeft(), pressed);
-    } else {
-        paintCellIcon(painter, cell, icon);
+        painter.drawImage(icon.topLeft() - QPointF(kWiggleMargin, kWiggleMargin), wigglePose(cell, icon, index, pose));
+    }
+    if (!posed) {
+        painter.save();
+        if (live && wiggling) {
+            // Pressed while wiggling: turned as it is drawn.
+            const auto wiggle = LauncherAnimations::wiggleForCell(index);
+            const Duration elapsed = elapsedOf(wiggleClock);
+            const QPointF centre = icon.center();
+            painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
+            painter.rotate(wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi);
+            painter.translate(-centre);
+        }
+        if (selection == index) {
+            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+            if (showingFolder()) {
+                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            } else {
+                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            }
+        }
+        const QImage& picture = cellIconPicture(cell, icon);
+        if (pressedCell == index && !dragImageItem) {
+            // Darkened where the icon has pixels, whatever its shape.
+            QImage pressed = picture.copy();
+            {
+                QPainter layer(&pressed);
+                layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+                layer.fillRect(QRectF(QPointF(0, 0), pressed.deviceIndependentSize()), QColor(0, 0, 0, 90));
+            }
+            painter.drawImage(icon.topLeft(), pressed);
+        } else {
+            painter.drawImage(icon.topLeft(), picture);
+        }
+        painter.restore();
     }
 
     const double width = titleWidth();
@@ -1005,6 +1221,9 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     painter.drawImage(
         QPointF(std::round((frame.center().x() - width / 2) * ratio) / ratio, icon.bottom() + kTitleGap - 2),
         cell.title);
+    if (wiggling) {
+        painter.drawImage(menuButtonRect(frame).topLeft(), menuButtonPicture());
+    }
 }
 
 double QtLauncherWindow::Impl::titleWidth() const {
@@ -1182,19 +1401,16 @@ void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     painter.scale(scale, scale);
     painter.translate(-frame.center());
     painter.setOpacity(opacity);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 36), 1));
-    painter.setBrush(QColor(20, 22, 30, 140));
-    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 26, 26);
+    paint::drawFolderPanel(painter, frame, 26);
 
-    QFont font = QApplication::font();
-    font.setPixelSize(22);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 235));
-    painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
-    painter.drawText(QRectF(frame.left(), frame.top() + 6 + headerOffset, frame.width(), 40), Qt::AlignCenter,
-                     folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+    if (!titleField->isVisible()) {
+        // Moving with the panel; the line edit takes over once it stands still.
+        painter.setFont(titleField->font());
+        painter.setPen(QColor(255, 255, 255, 235));
+        painter.setOpacity(opacity * std::clamp(headerOpacity, 0.0, 1.0));
+        painter.drawText(panelTitleRect().translated(0, headerOffset), Qt::AlignCenter,
+                         folderTitle.isEmpty() ? uiText("Untitled") : folderTitle);
+    }
 
     painter.setOpacity(opacity * std::clamp(gridOpacity, 0.0, 1.0));
     if (showingFolder()) {
@@ -1239,26 +1455,29 @@ void QtLauncherWindow::Impl::paintBubble(QPainter& painter) {
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    const double radius = paint::iconCornerRadius(rest.width());
-    painter.setPen(QPen(QColor(255, 255, 255, 80), 1));
-    painter.setBrush(QColor(255, 255, 255, 64));
-    painter.drawRoundedRect(rest, radius, radius);
+    paint::drawCreationBubble(painter, rest);
     painter.restore();
+}
+
+QRectF QtLauncherWindow::Impl::dragImageRect() const {
+    // The icon and the shadow margin around it, centred on the pointer.
+    const double side = ArrangingController::kDragImageSide * 1.3;
+    return {pointer.x() - side / 2, pointer.y() - side / 2, side, side};
 }
 
 void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
     if (!dragImageItem) {
         return;
     }
-    const double side = iconRect(geometry().frameOfItem(0)).width() * 1.1;
+    const double side = ArrangingController::kDragImageSide;
     const double ratio = pixelRatio();
-    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio ||
-        dragImage.width() != static_cast<int>(std::lround(side * 1.3 * ratio))) {
-        // Drawn once per drag: the icon, lifted on a soft shadow.
+    if (dragImage.isNull() || dragImage.devicePixelRatio() != ratio) {
+        // Drawn once per drag at the screen's density: the icon, lifted on a soft shadow.
         const double margin = side * 0.15;
         dragImage = blankImage(QSizeF(side + 2 * margin, side + 2 * margin));
         QPainter picture(&dragImage);
         picture.setRenderHint(QPainter::Antialiasing);
+        picture.setRenderHint(QPainter::SmoothPixmapTransform);
         picture.setPen(Qt::NoPen);
         const QRectF icon(margin, margin, side, side);
         for (int ring = 5; ring >= 1; --ring) {
@@ -1269,32 +1488,29 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
                                     radius);
         }
         Cell dragged = makeCell(*dragImageItem);
-        paintCellIcon(picture, dragged, icon);
-        dragImageComplete = dragged.realIconPainted;
+        if (dragged.icon.look == ItemIcon::Look::application && !dragged.icon.source.isEmpty()) {
+            // At its own size now, rather than a stand-in for the first frames of the drag.
+            picture.drawImage(icon, icons.iconNow(dragged.icon.source, static_cast<int>(std::lround(side * ratio))));
+            dragImageComplete = true;
+        } else {
+            paintCellIcon(picture, dragged, icon);
+            dragImageComplete = dragged.realIconPainted;
+        }
     }
-    const QSizeF size = dragImage.deviceIndependentSize();
     painter.save();
     painter.setOpacity(0.92);
-    painter.drawImage(QPointF(pointer.x() - size.width() / 2, pointer.y() - size.height() / 2), dragImage);
+    painter.drawImage(dragImageRect().topLeft(), dragImage);
     painter.restore();
 }
 
-void QtLauncherWindow::Impl::renderContentSnapshot() {
-    const QSizeF size = rootSize();
-    if (contentImage.size() != (size * pixelRatio()).toSize() || contentImage.devicePixelRatio() != pixelRatio()) {
-        contentImage = blankImage(size);
-    } else {
-        contentImage.fill(Qt::transparent);
-    }
-    QPainter painter(&contentImage);
-    renderingSnapshot = true;
-    // The picture shows the field without its text cursor, which would otherwise blink frozen.
+void QtLauncherWindow::Impl::paintZoomedContent(QPainter& painter) {
+    paintingFieldInContent = true;
+    // The field is drawn without its text cursor, which would otherwise blink while it scales.
     const bool wasReadOnly = field->isReadOnly();
     field->setReadOnly(true);
     paintContent(painter, true);
     field->setReadOnly(wasReadOnly);
-    renderingSnapshot = false;
-    contentDirty = false;
+    paintingFieldInContent = false;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -1322,6 +1538,13 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
         session->launcher().pageControlMouseDown(location);
         return;
     }
+    if (const auto button = menuButtonAt(location)) {
+        session->launcher().showItemMenu(*button);
+        return;
+    }
+    if (showingFolder() && !gridClip().contains(location) && panelFrame().contains(event.position())) {
+        return;  // the panel's own margin and header: neither the grid nor outside the folder
+    }
     const Rect grid = gridFrame();
     if (gridClip().contains(location)) {
         pressTarget = PressTarget::grid;
@@ -1336,6 +1559,7 @@ void QtLauncherWindow::Impl::mousePress(QMouseEvent& event) {
 }
 
 void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
+    const QRectF imageBefore = dragImageRect();
     pointer = event.position();
     const bool hovered = layout().menuContainer.contains(fromQt(event.position()));
     if (hovered != menuHovered) {
@@ -1358,8 +1582,18 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
         case PressTarget::none:
             break;
     }
+    if (showingFolder() && dragRunning()) {
+        // The launcher times the way out of the folder from the moment the pointer leaves it.
+        const bool inside = gridClip().contains(location);
+        if (pointerInFolderGrid && !inside) {
+            session->itemDragExitedFolderGrid();
+        }
+        pointerInFolderGrid = inside;
+    }
     if (dragImageItem) {
-        widget->update();
+        // Only where the picture was and where it is now.
+        const QRect dirty = imageBefore.united(dragImageRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        widget->update(dirty);
     }
 }
 
@@ -1379,7 +1613,12 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
     }
     switch (target) {
         case PressTarget::grid:
-            session->gridPointerReleased({location - gridFrame().origin, timestamp});
+            if (dragRunning() && !gridClip().contains(location)) {
+                // Let go away from the grids: no drop, the item goes back.
+                session->itemDragEndedOutside();
+            } else {
+                session->gridPointerReleased({location - gridFrame().origin, timestamp});
+            }
             break;
         case PressTarget::background:
             session->backgroundPointerReleased({location, timestamp});
@@ -1387,6 +1626,22 @@ void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
         case PressTarget::none:
             break;
     }
+    endPointerGrab();
+}
+
+void QtLauncherWindow::Impl::endPointerGrab() {
+    if (pointerGrabbed) {
+        pointerGrabbed = false;
+        widget->releaseMouse();
+    }
+}
+
+void QtLauncherWindow::Impl::cancelDragFromWindow() {
+    if (session && (dragRunning() || session->state().drag())) {
+        session->cancelItemDrag();
+    }
+    pressTarget = PressTarget::none;
+    endPointerGrab();
 }
 
 void QtLauncherWindow::Impl::wheel(QWheelEvent& event) {
@@ -1456,7 +1711,6 @@ void QtLauncherWindow::Impl::close(QCloseEvent& event) {
 
 void QtLauncherWindow::Impl::resized() {
     // The full-size buffers are made again only if the size in pixels changed.
-    contentDirty = true;
     gridDirty = true;
     layoutChildren();
     if (pixelRatio() != lastPixelRatio) {
@@ -1576,8 +1830,39 @@ void LauncherSurface::keyReleaseEvent(QKeyEvent* event) {
 void LauncherSurface::closeEvent(QCloseEvent* event) {
     impl_.close(*event);
 }
+void LauncherSurface::changeEvent(QEvent* event) {
+    // Another window took the keyboard: a drag under way cannot go on without its pointer.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        impl_.cancelDragFromWindow();
+    }
+    QWidget::changeEvent(event);
+}
+void LauncherSurface::hideEvent(QHideEvent* event) {
+    impl_.cancelDragFromWindow();
+    QWidget::hideEvent(event);
+}
 
 bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == impl_.titleField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            // Escape while renaming gives the name back and stays in the folder.
+            impl_.titleField->setText(impl_.folderTitle);
+            setFocus(Qt::OtherFocusReason);
+            if (impl_.session) {
+                impl_.session->arranging().folderTitleEditingCancelled();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The name is taken here; the key goes no further (it would open the selected item).
+            if (impl_.session && impl_.showingFolder()) {
+                impl_.session->arranging().folderTitleEditingEnded(impl_.titleField->text());
+            }
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (watched == impl_.field) {
         switch (event->type()) {
             case QEvent::KeyPress:
@@ -1627,6 +1912,8 @@ QWidget* QtLauncherWindow::widget() const {
 
 void QtLauncherWindow::attach(LauncherSession& session) {
     impl_->session = &session;
+    // The platform's threshold, so a drag starts as it does in every other program here.
+    session.setItemDragDistance(QGuiApplication::styleHints()->startDragDistance());
     const Size size{double(impl_->rootSize().width()), double(impl_->rootSize().height())};
     session.setRootSize(size);
     session.loadView();
@@ -1726,8 +2013,6 @@ void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentGone = false;
     impl_->zoom = Impl::Zoom{zoom, {}, false};
     impl_->zoom->clock.start();
-    // Drawn when a frame needs it: after the show's first frame, which leaves the content out.
-    impl_->contentDirty = true;
     impl_->startFrames();
 }
 
@@ -1735,7 +2020,6 @@ void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
     impl_->contentAwaitsZoom = false;
     impl_->zoom = Impl::Zoom{zoom, {}, true};
     impl_->zoom->clock.start();
-    impl_->renderContentSnapshot();
     impl_->startFrames();
 }
 
@@ -1842,7 +2126,7 @@ void QtLauncherWindow::showSelection(std::optional<int> index) {
     if (impl_->selection != index) {
         impl_->selection = index;
         impl_->gridDirty = true;
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -1878,11 +2162,19 @@ void QtLauncherWindow::showEditMode(bool wiggling) {
     }
     impl_->wiggling = wiggling;
     impl_->gridDirty = true;
+    if (!wiggling) {
+        for (auto& cell : impl_->cells) {
+            cell.wigglePoses.clear();  // made again at the next wiggle, when they are needed
+        }
+    }
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark(wiggling ? "wiggle-start" : "wiggle-stop");
+    }
     if (wiggling) {
         impl_->wiggleClock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     } else {
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
     }
 }
 
@@ -1912,7 +2204,11 @@ void QtLauncherWindow::showItemMenu(const ItemMenu& menu) {
             continue;
         }
         const ItemMenu::Action action = entry.action;
-        QObject::connect(popup->addAction(entry.title), &QAction::triggered, popup, [this, action] {
+        // The entries read as this desktop names them.
+        const QString title = action == ItemMenu::Action::reveal ? uiText("Show in Folder")
+                              : action == ItemMenu::Action::open ? uiText("Open")
+                                                                 : entry.title;
+        QObject::connect(popup->addAction(title), &QAction::triggered, popup, [this, action] {
             if (impl_->session) {
                 impl_->session->launcher().chooseItemMenuAction(action);
             }
@@ -1947,6 +2243,9 @@ void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
     if (folder && folder->title()) {
         impl_->folderTitle = *folder->title();
     }
+    // A folder opened under a carried item (made from it, or sprung open) has the pointer in it.
+    impl_->pointerInFolderGrid = folder.has_value();
+    impl_->placeTitleField();
     impl_->gridDirty = true;
     impl_->outgoingImage = {};
     impl_->gridPresented = false;
@@ -1963,7 +2262,7 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
         if (impl_->session) {
             impl_->setCells(impl_->session->launcher().filteredItems());
         }
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     std::vector<std::optional<int>> previous(static_cast<std::size_t>(count));
@@ -1983,10 +2282,10 @@ void QtLauncherWindow::moveGridItem(int from, int to, const std::optional<Animat
     if (motion) {
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& motion) {
@@ -1997,7 +2296,7 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
     const int oldCount = static_cast<int>(impl_->cells.size());
     if (at < 0 || at >= static_cast<int>(items.size()) || static_cast<int>(items.size()) != oldCount + 1) {
         impl_->setCells(items);
-        impl_->widget->update();
+        impl_->widget->update(impl_->gridDirtyRect());
         return;
     }
     impl_->cells.insert(impl_->cells.begin() + at, impl_->makeCell(items[static_cast<std::size_t>(at)]));
@@ -2008,22 +2307,33 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
         }
         impl_->cellMotion = Impl::CellMotion{std::move(previous), *motion, {}};
         impl_->cellMotion->clock.start();
-        impl_->startFrames();
+        impl_->startFrames(false);
     }
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
+    if (FrameLog* log = FrameLog::instance(); log && item.has_value() != impl_->dragImageItem.has_value()) {
+        log->mark(item ? "drag-start" : "drag-end");
+    }
     impl_->dragImageItem = item;
     impl_->dragImage = {};
     impl_->widget->update();
+    if (!item) {
+        impl_->endPointerGrab();
+    } else if (!impl_->pointerGrabbed && impl_->widget->isVisible()) {
+        // The window keeps the pointer until the drag ends, wherever it goes.
+        impl_->widget->grabMouse();
+        impl_->pointerGrabbed = true;
+        impl_->pointerInFolderGrid = impl_->showingFolder() && impl_->gridClip().contains(fromQt(impl_->pointer));
+    }
 }
 
 void QtLauncherWindow::showHiddenCell(std::optional<int> index) {
     impl_->hiddenCell = index;
     impl_->gridDirty = true;
-    impl_->widget->update();
+    impl_->widget->update(impl_->gridDirtyRect());
 }
 
 void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Duration) {
@@ -2034,13 +2344,29 @@ void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Dura
     }
     impl_->bubble = Impl::Bubble{cellIndex, phase, scale, opacity, {}};
     impl_->bubble->clock.start();
-    impl_->startFrames();
+    impl_->startFrames(false);
 }
 
 // FolderPanelView
 
 void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) {
     auto& panel = impl_->panel;
+    if (FrameLog* log = FrameLog::instance()) {
+        switch (step) {
+            case Step::present:
+                log->mark("panel-present");
+                break;
+            case Step::dismiss:
+                log->mark("panel-dismiss");
+                break;
+            case Step::hidden:
+                log->mark("panel-hidden");
+                break;
+            case Step::headerIn:
+            case Step::gridIn:
+                break;
+        }
+    }
     switch (step) {
         case Step::present:
         case Step::dismiss:
@@ -2067,11 +2393,15 @@ void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) 
             }
             break;
     }
+    impl_->placeTitleField();
     impl_->startFrames();
 }
 
 void QtLauncherWindow::showFolderTitle(const QString& title) {
     impl_->folderTitle = title;
+    if (impl_->titleField->text() != title) {
+        impl_->titleField->setText(title);
+    }
     impl_->widget->update();
 }
 

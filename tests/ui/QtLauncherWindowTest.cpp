@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -387,7 +389,7 @@ QAction* actionTitled(QMenu& menu, const QString& title) {
     return nullptr;
 }
 
-TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSettingsYet) {
+TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsSettingsHelpAndQuit) {
     QStringList asked;
     LauncherViewController::AppHooks app;
     app.openHelp = [&] { asked << QStringLiteral("help"); };
@@ -412,14 +414,16 @@ TEST(QtLauncherWindowMenus, TheSettingsButtonsMenuRunsHelpAndQuitAndOffersNoSett
     EXPECT_EQ(menu->pos(), below);
     QAction* settings = actionTitled(*menu, QStringLiteral("Settings"));
     ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(settings->isEnabled());
+    EXPECT_TRUE(settings->isEnabled());
     EXPECT_EQ(actionTitled(*menu, QStringLiteral("Check for Updates")), nullptr);
 
+    settings->trigger();
+    world.scheduler.advance(seconds(1));
     actionTitled(*menu, QStringLiteral("Help"))->trigger();
     world.scheduler.advance(seconds(1));
     actionTitled(*menu, QStringLiteral("Quit"))->trigger();
     world.scheduler.advance(seconds(1));
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("help"), QStringLiteral("quit")}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("settings"), QStringLiteral("help"), QStringLiteral("quit")}));
 }
 
 TEST(QtLauncherWindowMenus, AnItemsMenuOpensThatItem) {
@@ -440,6 +444,545 @@ TEST(QtLauncherWindowMenus, AnItemsMenuOpensThatItem) {
     open->trigger();
     world.scheduler.advance(seconds(1));
     EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app2")});
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// The left button as a person moves it: pressed, carried in small steps while the launcher's
+// time runs with it, released. Times are the events' own, in seconds.
+struct Hand {
+    UiWorld& world;
+    double t = 10.0;
+
+    void down(QPointF at) { press(world.widget(), at, t); }
+    void carry(QPointF from, QPointF to, int steps = 10) {
+        for (int step = 1; step <= steps; ++step) {
+            t += 0.02;
+            moveTo(world.widget(), from + (to - from) * step / double(steps), t);
+            world.scheduler.advance(seconds(0.02));
+        }
+    }
+    // Held still at `at` (a pointer at rest still reports where it is) until `done`, the
+    // launcher's time and the window's frames running along, within the usual deadline.
+    bool restUntil(QPointF at, const std::function<bool()>& done) {
+        int step = 0;
+        return world.waitUntil([&] {
+            if (done()) {
+                return true;
+            }
+            t += 0.05;
+            moveTo(world.widget(), at + QPointF(++step % 2, 0), t);
+            world.scheduler.advance(seconds(0.05));
+            return done();
+        });
+    }
+    void up(QPointF at) {
+        t += 0.02;
+        release(world.widget(), at, t);
+        world.scheduler.advance(seconds(1));
+    }
+};
+
+QStringList firstPageIds(const UiWorld& world) {
+    return ids(world.store.roots[0].children());
+}
+
+QLineEdit* folderNameField(UiWorld& world) {
+    for (QLineEdit* edit : world.widget().findChildren<QLineEdit*>()) {
+        if (edit->accessibleName() == QStringLiteral("Folder Name")) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+// However a drag ends without a drop, the carried item is back in its cell, the stored layout
+// is as it was, the window no longer holds the pointer and no picture of the item is left.
+TEST(QtLauncherWindowDrag, ADragCalledOffPutsTheItemBack) {
+    struct Case {
+        const char* name;
+        std::function<void(UiWorld&, Hand&)> callOff;
+    };
+    const Case cases[] = {
+        {"escape", [](UiWorld& w, Hand&) { sendKey(keyTarget(w.widget()), Qt::Key_Escape); }},
+        {"released outside the grid",
+         [](UiWorld& w, Hand& hand) {
+             const Rect search = w.launcher().rootLayout().searchContainer;
+             const QPointF outside(search.midX(), search.midY());
+             hand.carry(hand.world.iconCentre(4), outside, 4);
+             hand.up(outside);
+         }},
+        {"hidden", [](UiWorld& w, Hand&) { w.session->toggleLauncher(); }},
+        {"another window takes the keyboard",
+         [](UiWorld& w, Hand&) {
+             auto* other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->resize(100, 100);
+             other->show();
+             other->windowHandle()->requestActivate();
+             EXPECT_TRUE(w.waitUntil([&] { return !w.widget().isActiveWindow(); }));
+             other->close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld world(12);
+        ASSERT_TRUE(world.show());
+        world.widget().activateWindow();
+        world.widget().windowHandle()->requestActivate();
+        ASSERT_TRUE(world.waitUntil([&] { return world.widget().isActiveWindow(); }));
+        const QStringList before = firstPageIds(world);
+        Hand hand{world};
+        const QPointF gap((world.iconCentre(3).x() + world.iconCentre(4).x()) / 2.0, world.iconCentre(3).y());
+        hand.down(world.iconCentre(0));
+        hand.carry(world.iconCentre(0), gap);
+        ASSERT_TRUE(hand.restUntil(gap, [&] { return ids(world.launcher().filteredItems()).indexOf("app0") > 0; }));
+        EXPECT_EQ(QWidget::mouseGrabber(), &world.widget()) << "the window holds the pointer while carrying";
+
+        c.callOff(world, hand);
+        world.scheduler.advance(seconds(1));
+        EXPECT_FALSE(world.session->state().drag().has_value());
+        EXPECT_FALSE(world.session->state().isDragSessionActive());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(ids(world.launcher().filteredItems()), before);
+        // A release still to come changes nothing.
+        hand.up(world.iconCentre(0));
+        EXPECT_EQ(firstPageIds(world), before);
+        EXPECT_EQ(ids(world.launcher().filteredItems()), before);
+        EXPECT_TRUE(world.workspace.opened.isEmpty());
+        if (world.widget().isVisible()) {
+            ASSERT_TRUE(world.waitForIcons());
+            const QImage shot = world.grab();
+            EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(0))) << "the item is drawn back";
+        }
+    }
+}
+
+TEST(QtLauncherWindowDrag, APressMovedLessThanThePlatformsDragDistanceStaysAClick) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    EXPECT_EQ(world.session->itemDragDistance(), QGuiApplication::styleHints()->startDragDistance());
+    Hand hand{world};
+    const QPointF at = world.iconCentre(5);
+    const double within = std::max(1, QGuiApplication::styleHints()->startDragDistance() - 2);
+    hand.down(at);
+    hand.carry(at, at + QPointF(within, 0), 2);
+    EXPECT_FALSE(world.session->state().drag().has_value());
+    hand.up(at + QPointF(within, 0));
+    EXPECT_EQ(world.workspace.opened, QStringList{QStringLiteral("/apps/app5")});
+}
+
+TEST(QtLauncherWindowDrag, RestingOnAnotherIconMakesAFolderThatTakesTheDrop) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    Hand hand{world};
+    const QPointF target = world.iconCentre(3);
+    hand.down(world.iconCentre(0));
+    hand.carry(world.iconCentre(0), target);
+    ASSERT_TRUE(hand.restUntil(
+        target, [&] { return world.session->arranging().bubblePhase() != ArrangingController::BubblePhase::none; }));
+    // The bubble shows on the target cell: lighter than the wallpaper just around its icon.
+    ASSERT_TRUE(hand.restUntil(target, [&] { return world.session->state().openFolder().has_value(); }));
+    // The new folder is open under the carried item, which still follows the pointer; the drop
+    // lands inside it.
+    EXPECT_TRUE(world.session->state().isItemDragMoving());
+    const QPointF inFolder = world.iconCentre(1);
+    hand.carry(target, inFolder);
+    ASSERT_TRUE(hand.restUntil(inFolder, [&] { return !world.window->isAnimating(); }));
+    EXPECT_EQ(QWidget::mouseGrabber(), &world.widget());
+    hand.up(inFolder);
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+    const auto& roots = world.store.roots[0].children();
+    const auto folder =
+        std::find_if(roots.begin(), roots.end(), [](const RudidiveItem& item) { return item.content().isFolder(); });
+    ASSERT_NE(folder, roots.end()) << firstPageIds(world).join(' ').toStdString();
+    QStringList inside;
+    for (const RudidiveItem& folderPage : folder->children()) {
+        inside += ids(folderPage.children());
+    }
+    inside.sort();
+    EXPECT_EQ(inside, (QStringList{QStringLiteral("app0"), QStringLiteral("app3")}));
+    EXPECT_FALSE(world.session->state().isDragSessionActive());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST(QtLauncherWindowDrag, TheBubbleIsDrawnOnTheTargetWhileTheCarriedItemRests) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    const QPoint corner = world.iconCentre(3) + QPoint(0, -static_cast<int>(world.iconPixels() * 0.58));
+    const QColor plain = colourAt(world.grab(), corner);
+    Hand hand{world};
+    hand.down(world.iconCentre(0));
+    hand.carry(world.iconCentre(0), world.iconCentre(3));
+    ASSERT_TRUE(hand.restUntil(world.iconCentre(3), [&] {
+        return world.session->arranging().bubblePhase() == ArrangingController::BubblePhase::holding;
+    }));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    // Just above the target's icon, under the bubble's rim: lighter than the wallpaper was.
+    const QColor withBubble = colourAt(world.grab(), corner);
+    EXPECT_GT(withBubble.lightness(), plain.lightness() + 15)
+        << plain.name().toStdString() << " → " << withBubble.name().toStdString();
+    sendKey(keyTarget(world.widget()), Qt::Key_Escape);
+    hand.up(world.iconCentre(3));
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+// Six applications and the folder "Tools" (app6, app7) last on the first page.
+UiWorld worldWithFolder() {
+    RudidiveItem::List items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(app(QStringLiteral("app%1").arg(i)));
+    }
+    items.push_back(folder(QStringLiteral("f1"), QStringLiteral("Tools"),
+                           {app(QStringLiteral("app6")), app(QStringLiteral("app7"))}));
+    return UiWorld({page(QStringLiteral("p0"), items)}, {}, [](const QString& id) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colourOf(id.mid(3).toInt()));
+        return image;
+    });
+}
+
+std::optional<QString> storedFolderTitle(const UiWorld& world) {
+    for (const RudidiveItem& item : world.store.roots[0].children()) {
+        if (item.id() == QStringLiteral("f1")) {
+            return item.title();
+        }
+    }
+    return std::nullopt;
+}
+
+// Opens the folder with a click on its icon and waits until its panel stands still.
+bool openToolsFolder(UiWorld& world) {
+    click(world.widget(), world.iconCentre(6));
+    world.scheduler.advance(seconds(1));
+    return world.waitUntil([&] {
+        QLineEdit* name = folderNameField(world);
+        return world.session->state().openFolder() && !world.window->isAnimating() && name && name->isVisible();
+    });
+}
+
+TEST(QtLauncherWindowFolder, TheOpenPanelShowsItsNameAsAnEditableFieldOnItsHeader) {
+    UiWorld world = worldWithFolder();
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(openToolsFolder(world));
+    QLineEdit* name = folderNameField(world);
+    EXPECT_EQ(name->text(), QStringLiteral("Tools"));
+    // Above the folder's grid and centred on it.
+    const Rect grid = world.launcher().rootLayout().folderGrid;
+    EXPECT_LE(name->geometry().bottom(), grid.minY());
+    EXPECT_NEAR(name->geometry().center().x(), grid.midX(), 2);
+    // The folder's own items are drawn in its grid.
+    ASSERT_TRUE(world.waitForIcons());
+    const QImage shot = world.grab();
+    EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(6)));
+    EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(1)), colourOf(7)));
+}
+
+TEST(QtLauncherWindowFolder, RenamingInPlaceCommitsThroughTheLauncher) {
+    struct Case {
+        const char* name;
+        QString typed;
+        std::function<void(UiWorld&, QLineEdit&)> finish;
+        QString stored;
+        bool stillOpen;
+    };
+    const auto pressKey = [](int key) {
+        return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); };
+    };
+    const Case cases[] = {
+        {"return", QStringLiteral("Games"), pressKey(Qt::Key_Return), QStringLiteral("Games"), true},
+        {"escape gives the name back", QStringLiteral("Games"), pressKey(Qt::Key_Escape), QStringLiteral("Tools"),
+         true},
+        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"),
+         true},
+        {"the field loses the keyboard", QStringLiteral("Games"),
+         [](UiWorld& w, QLineEdit&) { w.widget().setFocus(Qt::MouseFocusReason); }, QStringLiteral("Games"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld world = worldWithFolder();
+        ASSERT_TRUE(world.show());
+        ASSERT_TRUE(openToolsFolder(world));
+        QLineEdit* name = folderNameField(world);
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        for (const QChar character : c.typed) {
+            sendKey(name, Qt::Key_unknown, QString(character));
+        }
+        ASSERT_EQ(name->text(), c.typed);
+        c.finish(world, *name);
+        world.scheduler.advance(seconds(1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(storedFolderTitle(world), c.stored);
+        EXPECT_EQ(name->text(), c.stored);
+        EXPECT_EQ(world.session->state().openFolder().has_value(), c.stillOpen);
+        EXPECT_FALSE(name->hasFocus());
+        EXPECT_TRUE(world.workspace.opened.isEmpty()) << "keys for the name never open an item";
+    }
+}
+
+TEST(QtLauncherWindowFolder, EscapeOrAClickOutsideClosesThePanel) {
+    struct Case {
+        const char* name;
+        std::function<void(UiWorld&)> close;
+    };
+    const Case cases[] = {
+        {"escape", [](UiWorld& w) { sendKey(keyTarget(w.widget()), Qt::Key_Escape); }},
+        {"click outside",
+         [](UiWorld& w) {
+             click(w.widget(), QPointF(6, w.widget().height() - 6));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld world = worldWithFolder();
+        ASSERT_TRUE(world.show());
+        ASSERT_TRUE(openToolsFolder(world));
+        c.close(world);
+        world.scheduler.advance(seconds(1));
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+        EXPECT_FALSE(world.session->state().openFolder().has_value());
+        EXPECT_TRUE(world.widget().isVisible()) << "closing the folder leaves the launcher up";
+        EXPECT_FALSE(folderNameField(world)->isVisible());
+        // The main grid is back, the folder in its cell.
+        ASSERT_TRUE(world.waitForIcons());
+        const QImage shot = world.grab();
+        EXPECT_TRUE(sameColour(colourAt(shot, world.iconCentre(0)), colourOf(0)));
+    }
+}
+
+TEST(QtLauncherWindowFolder, AClickOnThePanelsOwnMarginKeepsItOpen) {
+    UiWorld world = worldWithFolder();
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(openToolsFolder(world));
+    const Rect grid = world.launcher().rootLayout().folderGrid;
+    click(world.widget(), QPointF(grid.minX() - 8, grid.midY()));
+    world.scheduler.advance(seconds(1));
+    EXPECT_TRUE(world.session->state().openFolder().has_value());
+}
+
+QRectF toQtRect(const Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+
+// Counts what the window repaints: each paint event's area, in square points.
+class PaintCounter final : public QObject {
+public:
+    std::vector<QRect> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        }
+        return false;
+    }
+};
+
+TEST(QtLauncherWindowEditMode, HoldingAltWigglesTheIconsAndRepaintsOnlyTheGrid) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    PaintCounter counter;
+    world.widget().installEventFilter(&counter);
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(keyTarget(world.widget()), &alt);
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.session->state().isEditMode());
+    ASSERT_TRUE(world.window->isAnimating());
+    counter.regions.clear();
+    ASSERT_TRUE(world.waitUntil([&] { return counter.regions.size() >= 12; })) << "the wiggle keeps drawing";
+    const QRect container =
+        toQtRect(world.launcher().rootLayout().mainContainer).toAlignedRect().adjusted(-3, -3, 3, 3);
+    for (const QRect& painted : counter.regions) {
+        EXPECT_TRUE(container.contains(painted))
+            << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+    }
+    // The menu buttons are on: a press on one opens that item's menu.
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(keyTarget(world.widget()), &altUp);
+    world.scheduler.runReady();
+    EXPECT_FALSE(world.session->state().isEditMode());
+    EXPECT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); })) << "the wiggle stops with Alt";
+    world.widget().removeEventFilter(&counter);
+}
+
+QMenu* visibleMenu(UiWorld& world) {
+    QMenu* menu = nullptr;
+    world.waitUntil([&] {
+        for (QMenu* candidate : world.widget().findChildren<QMenu*>()) {
+            if (candidate->isVisible()) {
+                menu = candidate;
+            }
+        }
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+QStringList entriesOf(const QMenu& menu) {
+    QStringList titles;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            titles << action->text();
+        }
+    }
+    return titles;
+}
+
+TEST(QtLauncherWindowEditMode, EachCellsMenuButtonOffersWhatItsItemAllows) {
+    struct Case {
+        int cell;
+        QStringList entries;
+        QString chosen;
+        QStringList opened;
+        QStringList revealed;
+    };
+    const Case cases[] = {
+        {2, {"Open", "Show in Folder"}, "Show in Folder", {}, {"/apps/app2"}},
+        {3, {"Open", "Show in Folder"}, "Open", {"/apps/app3"}, {}},
+        {6, {"Open"}, "Open", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        UiWorld world = worldWithFolder();
+        ASSERT_TRUE(world.show());
+        world.launcher().startWiggle();
+        world.scheduler.runReady();
+        // The button sits on the cell's top left corner.
+        const Rect grid = world.launcher().shownGridFrame();
+        const Rect cell = FlowLayoutGeometry(world.launcher().flowLayout(), grid.size.width).frameOfItem(c.cell);
+        click(world.widget(), QPointF(grid.minX() + cell.minX() + 20, grid.minY() + cell.minY() + 20));
+        world.scheduler.runReady();
+        QMenu* menu = visibleMenu(world);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(entriesOf(*menu), c.entries);
+        actionTitled(*menu, c.chosen)->trigger();
+        world.scheduler.advance(seconds(1));
+        EXPECT_EQ(world.workspace.opened, c.opened);
+        EXPECT_EQ(world.workspace.revealed, c.revealed);
+        if (c.cell == 6) {
+            EXPECT_TRUE(world.session->state().openFolder().has_value()) << "a folder's Open opens it";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+struct FrameFigures {
+    std::size_t count = 0;
+    double median = 0;
+    double p95 = 0;
+    double max = 0;
+};
+FrameFigures figuresOf(std::vector<double> frames) {
+    if (frames.empty()) {
+        return {};
+    }
+    std::sort(frames.begin(), frames.end());
+    return {frames.size(), frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back()};
+}
+void print(const char* what, const FrameFigures& f) {
+    std::printf("%s at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, f.count, f.median,
+                f.p95, f.max);
+}
+
+// Arranging draws cached pictures every frame: the wiggle turns each cell's icon picture, a drag
+// moves the picture under the pointer and slides the neighbours, the panel scales its layers.
+TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
+    RudidiveItem::List items;
+    for (int i = 0; i < 34; ++i) {
+        items.push_back(app(QStringLiteral("app%1").arg(i)));
+    }
+    items.push_back(folder(QStringLiteral("f1"), QStringLiteral("Tools"),
+                           {app(QStringLiteral("app40")), app(QStringLiteral("app41")), app(QStringLiteral("app42"))}));
+    UiWorld world({page(QStringLiteral("p0"), items)}, {}, [](const QString& id) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colourOf(id.mid(3).toInt()));
+        return image;
+    });
+    ASSERT_TRUE(world.show());
+    world.widget().setGeometry(0, 0, 1920, 1080);
+    ASSERT_TRUE(world.waitForIcons());
+    world.grab();
+
+    world.window->setFrameTimeRecording(true);
+    world.launcher().startWiggle();
+    world.scheduler.runReady();
+    // The first swings make each icon's poses; from then on a frame only copies them.
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggleStart = figuresOf(world.window->recordedFrameTimes());
+    world.window->setFrameTimeRecording(true);
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggle = figuresOf(world.window->recordedFrameTimes());
+    print("first wiggle frames", wiggleStart);
+    world.launcher().stopWiggle();
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    print("wiggle frames", wiggle);
+
+    world.window->setFrameTimeRecording(true);
+    Hand hand{world};
+    hand.down(world.iconCentre(0));
+    QPointF at = world.iconCentre(0);
+    // Each move is drawn before the next, as a pointer moving at the screen's rate is.
+    const auto drawnAfter = [&](const std::function<void()>& step) {
+        const std::size_t before = world.window->recordedFrameTimes().size();
+        step();
+        return world.waitUntil([&] { return world.window->recordedFrameTimes().size() > before; });
+    };
+    for (const int over : {8, 16, 23, 9, 2}) {
+        const QPointF gap((world.iconCentre(over).x() + world.iconCentre(over + 1).x()) / 2.0,
+                          world.iconCentre(over).y());
+        const QPointF from = at;
+        for (int step = 1; step <= 6; ++step) {
+            ASSERT_TRUE(drawnAfter([&] { hand.carry(at, from + (gap - from) * step / 6.0, 1); }));
+            at = from + (gap - from) * step / 6.0;
+        }
+        ASSERT_TRUE(hand.restUntil(gap, [&] { return !world.window->isAnimating(); }));
+    }
+    ASSERT_TRUE(world.session->state().isDragSessionActive());
+    hand.up(at);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures drag = figuresOf(world.window->recordedFrameTimes());
+    print("drag frames", drag);
+
+    world.window->setFrameTimeRecording(true);
+    const auto& shown = world.launcher().filteredItems();
+    const auto tools = std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
+    ASSERT_NE(tools, shown.end());
+    world.launcher().openFolder(*tools);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures panel = figuresOf(world.window->recordedFrameTimes());
+    print("folder panel frames", panel);
+
+    ASSERT_GE(wiggle.count, 40u);
+    ASSERT_GE(drag.count, 10u);
+    ASSERT_GE(panel.count, 5u);
+    // Drawing icons or titles again each frame costs several times these.
+    EXPECT_LT(wiggle.median, 8.0);
+    EXPECT_LT(drag.median, 8.0);
+    EXPECT_LT(panel.median, 16.0);
 }
 
 }  // namespace

@@ -181,7 +181,48 @@ TEST_F(Screenshots, MainStates) {
         save(world.grab(), "drag.png");
         mouse(QEvent::MouseButtonRelease, to, Qt::NoButton, 21);
         world.scheduler.advance(seconds(1));
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+
+        // Resting on another application until the bubble has grown on it.
+        const QPointF carried = world.iconCentre(12);
+        const QPointF target = world.iconCentre(17) + QPointF(3, 2);
+        mouse(QEvent::MouseButtonPress, carried, Qt::LeftButton, 30);
+        double t = 30;
+        for (int step = 1; step <= 8; ++step) {
+            t += 0.02;
+            mouse(QEvent::MouseMove, carried + (target - carried) * step / 8.0, Qt::LeftButton, t);
+            world.scheduler.advance(seconds(0.02));
+        }
+        for (int rest = 0; rest < 40 && world.session->arranging().bubblePhase() !=
+                                            ArrangingController::BubblePhase::holding;
+             ++rest) {
+            t += 0.05;
+            mouse(QEvent::MouseMove, target + QPointF(rest % 2, 0), Qt::LeftButton, t);
+            world.scheduler.advance(seconds(0.05));
+        }
+        ASSERT_EQ(world.session->arranging().bubblePhase(), ArrangingController::BubblePhase::holding);
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+        save(world.grab(), "bubble.png");
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &escape);
+        mouse(QEvent::MouseButtonRelease, target, Qt::NoButton, t + 0.1);
+        world.scheduler.advance(seconds(1));
+        ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
     }
+
+    // The folder open and still, its name ready to be edited in place.
+    const auto& shown = world.launcher().filteredItems();
+    const auto utilities =
+        std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& item) { return item.content().isFolder(); });
+    ASSERT_NE(utilities, shown.end());
+    world.launcher().openFolder(*utilities);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitForIcons());
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    save(world.grab(), "folder-panel.png");
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
 
     world.launcher().startWiggle();
     clock.restart();

@@ -55,7 +55,7 @@ public:
         opened << location;
         completion(std::nullopt);
     }
-    void revealInFileViewer(const QString&) override {}
+    void revealInFileViewer(const QString& location) override { revealed << location; }
     std::vector<RunningApplication> runningApplications() override { return {}; }
     void activate(const RunningApplication&) override {}
     Subscription observeActivations(std::function<void(const RunningApplication&)>) override { return {}; }
@@ -64,6 +64,7 @@ public:
 
     std::map<QString, QString> iconFiles;  // application location → icon file
     QStringList opened;
+    QStringList revealed;
 };
 
 // A distinct, saturated colour for application number `index`.
