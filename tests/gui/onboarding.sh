@@ -112,7 +112,24 @@ state_matches 'window=hidden' || fail "closing the introduction showed the launc
 [ "$(completed_setting)" != true ] || fail "closing the introduction completed it"
 quit_tilebloom
 
-# The next plain start shows it again.
+# The next plain start shows it again, here on a desktop with a dark palette: the window follows.
+export TILEBLOOM_PALETTE=dark
 start_with_introduction
+for step in 0 1 2; do
+    if [ "$step" -gt 0 ]; then
+        xdotool key Return
+        wait_until 10 "Return to show step $step" state_matches "onboarding=step$step"
+    fi
+    screenshot_when_settled "$shots/gui-onboarding-step$step-dark.png"
+done
 quit_tilebloom
+unset TILEBLOOM_PALETTE
+# The window's middle (it sits centred on the screen) is darker in the dark appearance.
+middle_lightness() { convert "$1" -gravity center -crop 600x400+0+0 -colorspace Gray -format '%[fx:mean]' info:; }
+for step in 0 1 2; do
+    light=$(middle_lightness "$shots/gui-onboarding-step$step.png")
+    dark=$(middle_lightness "$shots/gui-onboarding-step$step-dark.png")
+    awk -v l="$light" -v d="$dark" 'BEGIN { exit !(l > 0.5 && d < 0.35) }' ||
+        fail "step $step is not light and dark with the palette (lightness $light and $dark)"
+done
 echo "ok: onboarding"
