@@ -47,9 +47,9 @@
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/settings/SettingsWindow.h"
-#include "ui/onboarding/OnboardingWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -429,7 +429,12 @@ int main(int argc, char** argv) {
     };
     // The settings window, made on the first request (the launcher's menu, `tilebloom --settings`).
     std::unique_ptr<tb::SettingsWindow> settingsWindow;
-    windowHooks.otherWindowIsKey = [&settingsWindow] { return settingsWindow && settingsWindow->isActive(); };
+    // The first-run introduction, shown instead of the launcher on a plain start until it has
+    // been completed once.
+    std::unique_ptr<tb::OnboardingWindow> onboarding;
+    windowHooks.otherWindowIsKey = [&settingsWindow, &onboarding] {
+        return (settingsWindow && settingsWindow->isActive()) || (onboarding && onboarding->isActive());
+    };
     QWidget* launcherWidget = nullptr;
     if (plan == tb::NoInstancePlan::showNow) {
         windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
@@ -536,10 +541,6 @@ int main(int argc, char** argv) {
         // close it did not start itself (it hides instead).
         scheduler.main().async([] { QCoreApplication::exit(0); });
     };
-
-    // The first-run introduction, shown instead of the launcher on a plain start until it has
-    // been completed once.
-    std::unique_ptr<tb::OnboardingWindow> onboarding;
 
     // Requests from later starts.
     std::shared_ptr<tb::WorkItem> delayedShow;

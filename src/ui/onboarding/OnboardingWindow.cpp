@@ -659,6 +659,9 @@ const OnboardingModel& OnboardingWindow::model() const {
 bool OnboardingWindow::isAnimating() const {
     return impl_->animating();
 }
+bool OnboardingWindow::isActive() const {
+    return impl_->widget->isVisible() && impl_->widget->isActiveWindow();
+}
 bool OnboardingWindow::isDark() const {
     return impl_->dark;
 }
