@@ -47,9 +47,9 @@
 #include "ui/InstanceChannel.h"
 #include "ui/QtLauncherWindow.h"
 #include "ui/WallpaperProvider.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/settings/SettingsWindow.h"
-#include "ui/onboarding/OnboardingWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -433,8 +433,7 @@ int main(int argc, char** argv) {
     // been completed once.
     std::unique_ptr<tb::OnboardingWindow> onboarding;
     windowHooks.otherWindowIsKey = [&settingsWindow, &onboarding] {
-        return (settingsWindow && settingsWindow->isActive()) ||
-               (onboarding && onboarding->widget()->isVisible() && onboarding->widget()->isActiveWindow());
+        return (settingsWindow && settingsWindow->isActive()) || (onboarding && onboarding->isActive());
     };
     QWidget* launcherWidget = nullptr;
     if (plan == tb::NoInstancePlan::showNow) {
@@ -550,8 +549,9 @@ int main(int argc, char** argv) {
         if (!action) {
             return std::nullopt;
         }
-        // An explicit request overrides the plain start's delayed show.
-        if (delayedShow) {
+        // An explicit request overrides the plain start's delayed show; asking for the state
+        // only looks.
+        if (delayedShow && *action != Action::state) {
             delayedShow->cancel();
             delayedShow.reset();
         }

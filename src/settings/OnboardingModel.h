@@ -110,6 +110,8 @@ private:
 
 // The toolkit has no light or dark scheme to ask for: a window colour darker than mid-grey means
 // the dark appearance. `lightness` runs from 0 (black) to 1 (white).
-[[nodiscard]] constexpr bool isDarkAppearance(double windowColourLightness) { return windowColourLightness < 0.5; }
+[[nodiscard]] constexpr bool isDarkAppearance(double windowColourLightness) {
+    return windowColourLightness < 0.5;
+}
 
 }  // namespace tb

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The first-run introduction as a person meets it, on a virtual display with a window manager: a
 # plain start with fresh settings shows it instead of the launcher; Return walks through its three
-# steps, the third completes it (the settings file says so) and the launcher comes. Closing it
-# through the window manager leaves the setting false, and the next start shows it again.
+# steps, the third completes it (the settings file says so) and the launcher comes, as it does on
+# the next plain start. The window moves by its background; closing it through the window manager
+# leaves the setting false, and the next start shows it again.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where the screenshots go).
 set -euo pipefail
@@ -67,6 +68,9 @@ XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share start_display
 # --- Return walks through the steps; the third completes the introduction ---------------------------
 start_with_introduction
 screenshot_when_settled "$shots/gui-onboarding-step0.png"
+# The welcome step takes longer to come in than a plain start waits to show the launcher, which
+# it must not do under the introduction.
+state_matches 'window=hidden' || fail "the launcher showed under the introduction: $(launcher_state)"
 for step in 1 2; do
     xdotool key Return
     wait_until 10 "Return to show step $step" state_matches "onboarding=step$step"
@@ -78,6 +82,11 @@ wait_until 10 "the completed introduction to be saved" setting_is true
 wait_until 10 "the launcher to come after the introduction" state_matches 'window=shown .*onboarding=none'
 quit_tilebloom
 setting_is true || fail "the setting says '$(completed_setting)' after quitting"
+
+# Completed once: the next plain start shows the launcher a moment after starting, and no introduction.
+start_tilebloom
+wait_until 20 "a plain start to show the launcher" state_matches 'window=shown .*onboarding=none'
+quit_tilebloom
 
 # --- the window moves by its background; closing it does not complete it -------------------------------
 rm -f "$settings"
@@ -103,7 +112,24 @@ state_matches 'window=hidden' || fail "closing the introduction showed the launc
 [ "$(completed_setting)" != true ] || fail "closing the introduction completed it"
 quit_tilebloom
 
-# The next plain start shows it again.
+# The next plain start shows it again, here on a desktop with a dark palette: the window follows.
+export TILEBLOOM_PALETTE=dark
 start_with_introduction
+for step in 0 1 2; do
+    if [ "$step" -gt 0 ]; then
+        xdotool key Return
+        wait_until 10 "Return to show step $step" state_matches "onboarding=step$step"
+    fi
+    screenshot_when_settled "$shots/gui-onboarding-step$step-dark.png"
+done
 quit_tilebloom
+unset TILEBLOOM_PALETTE
+# The window's middle (it sits centred on the screen) is darker in the dark appearance.
+middle_lightness() { convert "$1" -gravity center -crop 600x400+0+0 -colorspace Gray -format '%[fx:mean]' info:; }
+for step in 0 1 2; do
+    light=$(middle_lightness "$shots/gui-onboarding-step$step.png")
+    dark=$(middle_lightness "$shots/gui-onboarding-step$step-dark.png")
+    awk -v l="$light" -v d="$dark" 'BEGIN { exit !(l > 0.5 && d < 0.35) }' ||
+        fail "step $step is not light and dark with the palette (lightness $light and $dark)"
+done
 echo "ok: onboarding"

@@ -211,8 +211,8 @@ TEST(OnboardingSteps, EachStepShowsItsTextsViewsAndExactlyOneAccentDot) {
 TEST(OnboardingSteps, TheFeatureRowsAreTheFourFeaturesWithTheirEmoji) {
     const auto features = OnboardingModel::features();
     ASSERT_EQ(features.size(), 4u);
-    const QString emoji[] = {QStringLiteral("\U0001F680"), QStringLiteral("\U0001F4C1"),
-                             QStringLiteral("\u26A1\uFE0F"), QStringLiteral("\U0001F3A8")};
+    const QString emoji[] = {QStringLiteral("\U0001F680"), QStringLiteral("\U0001F4C1"), QStringLiteral("\u26A1\uFE0F"),
+                             QStringLiteral("\U0001F3A8")};
     const QString titles[] = {"Quick Launch", "Smart Grouping", "Efficient Search", "Personalization"};
     for (std::size_t i = 0; i < features.size(); ++i) {
         EXPECT_EQ(features[i].emoji, emoji[i]);

@@ -86,9 +86,7 @@ public:
 
     QWidget& widget() { return *window->widget(); }
     QPushButton& button() { return *widget().findChild<QPushButton*>(); }
-    bool storedCompleted() const {
-        return store->value(ConfigurationManager::kHasCompletedOnboardingKey).toBool();
-    }
+    bool storedCompleted() const { return store->value(ConfigurationManager::kHasCompletedOnboardingKey).toBool(); }
 
     void pressReturn(bool autoRepeat = false) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
@@ -222,8 +220,8 @@ TEST(OnboardingWindowTest, OnlyTheCurrentStepsDotHasTheAccentColourInTheLightAnd
         const QImage picture = world.settledPicture();
         for (int i = 0; i < 3; ++i) {
             const QColor seen = picture.pixelColor(static_cast<int>(dots[i].midX()), static_cast<int>(dots[i].midY()));
-            EXPECT_EQ(near(seen, accent), i == current) << "dot " << i << " on step " << current << ": "
-                                                        << seen.name().toStdString();
+            EXPECT_EQ(near(seen, accent), i == current)
+                << "dot " << i << " on step " << current << ": " << seen.name().toStdString();
         }
     };
     checkDots(0);

@@ -36,15 +36,16 @@ namespace {
 
 using L = OnboardingLayout;
 
-QRectF toQt(const Rect& rect) { return {rect.minX(), rect.minY(), rect.size.width, rect.size.height}; }
+QRectF toQt(const Rect& rect) {
+    return {rect.minX(), rect.minY(), rect.size.width, rect.size.height};
+}
 
 QColor mix(const QColor& from, const QColor& to, double fraction) {
     const double f = std::clamp(fraction, 0.0, 1.0);
     const auto channel = [f](double a, double b) { return a + (b - a) * f; };
-    return QColor::fromRgbF(static_cast<float>(channel(from.redF(), to.redF())),
-                            static_cast<float>(channel(from.greenF(), to.greenF())),
-                            static_cast<float>(channel(from.blueF(), to.blueF())),
-                            static_cast<float>(channel(from.alphaF(), to.alphaF())));
+    return QColor::fromRgbF(
+        static_cast<float>(channel(from.redF(), to.redF())), static_cast<float>(channel(from.greenF(), to.greenF())),
+        static_cast<float>(channel(from.blueF(), to.blueF())), static_cast<float>(channel(from.alphaF(), to.alphaF())));
 }
 
 // The colours of the window's own drawing, for the dark or the light appearance.
@@ -57,8 +58,8 @@ struct Colours {
 
     static Colours forAppearance(bool dark) {
         if (dark) {
-            return {QColor(28, 28, 32), QColor(22, 22, 26, 168), QColor(255, 255, 255, 240),
-                    QColor(235, 235, 245, 160), QColor(255, 255, 255, static_cast<int>(255 * L::kDimmedDotOpacity))};
+            return {QColor(28, 28, 32), QColor(22, 22, 26, 168), QColor(255, 255, 255, 240), QColor(235, 235, 245, 160),
+                    QColor(255, 255, 255, static_cast<int>(255 * L::kDimmedDotOpacity))};
         }
         return {QColor(228, 228, 234), QColor(246, 246, 248, 178), QColor(0, 0, 0, 224), QColor(60, 60, 67, 168),
                 QColor(60, 60, 67, 66)};
@@ -145,8 +146,8 @@ Duration stepEndTime(const OnboardingStep& step) {
         end = std::max(end, *step.contentOpacity->endTime());
     }
     if (std::find(step.elements.begin(), step.elements.end(), OnboardingElement::badge) != step.elements.end()) {
-        end = std::max({end, *SettingsAnimations::kBadgeCircleGrow.endTime(),
-                        *SettingsAnimations::kBadgeCheckMarkIn.endTime()});
+        end = std::max(
+            {end, *SettingsAnimations::kBadgeCircleGrow.endTime(), *SettingsAnimations::kBadgeCheckMarkIn.endTime()});
     }
     return end;
 }
@@ -191,6 +192,8 @@ struct OnboardingWindow::Impl {
 
     void paint(QPainter& painter);
     void paintBackground(QPainter& painter) const;
+    // The background drawn once into `background`, so a frame of an entrance only copies it.
+    void prepareBackground();
     void paintBadge(QPainter& painter, const QRectF& box, double opacity) const;
 
     Clock& clock;
@@ -219,6 +222,8 @@ struct OnboardingWindow::Impl {
     bool closingOurselves = false;
 
     QImage wallpaper;
+    QImage background;
+    bool backgroundStale = true;
     QRect wallpaperScreen;
     int wallpaperRequest = 0;
 
@@ -286,6 +291,7 @@ void OnboardingWindow::Impl::followPalette() {
     colours = Colours::forAppearance(dark);
     styleButton();
     piecesStale = true;
+    backgroundStale = true;
     if (hasDots) {
         // The dots take their new colours with the same rule, animated from where they are.
         dotsFrom = dotColoursNow();
@@ -343,7 +349,8 @@ void OnboardingWindow::Impl::buildPieces() {
             case OnboardingElement::title:
             case OnboardingElement::subtitle: {
                 const bool isTitle = element == OnboardingElement::title;
-                const QFont font = isTitle ? fontOfSize(L::kTitleFontSize, QFont::Bold) : fontOfSize(L::kSubtitleFontSize);
+                const QFont font =
+                    isTitle ? fontOfSize(L::kTitleFontSize, QFont::Bold) : fontOfSize(L::kSubtitleFontSize);
                 const WrappedText text(isTitle ? step->title : step->subtitle, font, width,
                                        isTitle ? L::kTitleMaxLines : 0, Qt::AlignHCenter);
                 piece.size = {0, text.height()};
@@ -379,8 +386,8 @@ void OnboardingWindow::Impl::buildPieces() {
                             0};
                     const double textHeight = row.title->height() + L::kFeatureTextSpacing + row.description->height();
                     row.height = std::max(emojiHeight, textHeight);
-                    blockWidth = std::max(
-                        blockWidth, textX + std::max(row.title->naturalWidth(), row.description->naturalWidth()));
+                    blockWidth = std::max(blockWidth,
+                                          textX + std::max(row.title->naturalWidth(), row.description->naturalWidth()));
                     blockHeight += row.height + (rows.empty() ? 0 : L::kFeatureRowSpacing);
                     rows.push_back(std::move(row));
                 }
@@ -396,8 +403,7 @@ void OnboardingWindow::Impl::buildPieces() {
                     painter.setPen(colours.text);
                     painter.drawText(QRectF(0, y, L::kFeatureEmojiWidth, row.height), Qt::AlignCenter,
                                      row.feature->emoji);
-                    const double textHeight =
-                        row.title->height() + L::kFeatureTextSpacing + row.description->height();
+                    const double textHeight = row.title->height() + L::kFeatureTextSpacing + row.description->height();
                     const double textTop = y + (row.height - textHeight) / 2;
                     row.title->draw(painter, {textX, textTop}, colours.text);
                     row.description->draw(painter, {textX, textTop + row.title->height() + L::kFeatureTextSpacing},
@@ -422,7 +428,6 @@ void OnboardingWindow::Impl::startFrames() {
         frameTimer.start();
     }
 }
-
 
 bool OnboardingWindow::Impl::animating() const {
     const MediaTime now = clock.mediaTime();
@@ -464,6 +469,7 @@ void OnboardingWindow::Impl::requestWallpaper(const QRect& screen) {
             return;
         }
         wallpaper = blurred;
+        backgroundStale = true;
         widget->update();
     });
 }
@@ -500,6 +506,20 @@ void OnboardingWindow::Impl::paintBackground(QPainter& painter) const {
     painter.fillRect(area, colours.layer);
 }
 
+void OnboardingWindow::Impl::prepareBackground() {
+    const double ratio = widget->devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(widget->width() * ratio)),
+                       static_cast<int>(std::ceil(widget->height() * ratio)));
+    if (background.size() != pixels || background.devicePixelRatio() != ratio) {
+        background = QImage(pixels, QImage::Format_RGB32);
+        background.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&background);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintBackground(painter);
+    backgroundStale = false;
+}
+
 void OnboardingWindow::Impl::paintBadge(QPainter& painter, const QRectF& box, double opacity) const {
     const Duration elapsed = sinceStep();
     const double scale = SettingsAnimations::kBadgeCircleGrow.valueAt(elapsed);
@@ -530,7 +550,11 @@ void OnboardingWindow::Impl::paintBadge(QPainter& painter, const QRectF& box, do
 
 void OnboardingWindow::Impl::paint(QPainter& painter) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    paintBackground(painter);
+    const double ratio = widget->devicePixelRatioF();
+    if (backgroundStale || background.devicePixelRatio() != ratio || background.width() < widget->width()) {
+        prepareBackground();
+    }
+    painter.drawImage(QPointF(0, 0), background);
     if (piecesStale || piecesRatio != widget->devicePixelRatioF()) {
         buildPieces();
     }
@@ -611,6 +635,7 @@ void OnboardingSurface::changeEvent(QEvent* event) {
 
 void OnboardingSurface::moveEvent(QMoveEvent* event) {
     // The picture behind the window changes as it moves.
+    impl_.backgroundStale = true;
     update();
     QWidget::moveEvent(event);
 }
@@ -622,11 +647,24 @@ OnboardingWindow::OnboardingWindow(Scheduler& scheduler, ConfigurationManager& s
 
 OnboardingWindow::~OnboardingWindow() = default;
 
-QWidget* OnboardingWindow::widget() const { return impl_->widget.get(); }
-OnboardingModel& OnboardingWindow::model() { return impl_->model; }
-const OnboardingModel& OnboardingWindow::model() const { return impl_->model; }
-bool OnboardingWindow::isAnimating() const { return impl_->animating(); }
-bool OnboardingWindow::isDark() const { return impl_->dark; }
+QWidget* OnboardingWindow::widget() const {
+    return impl_->widget.get();
+}
+OnboardingModel& OnboardingWindow::model() {
+    return impl_->model;
+}
+const OnboardingModel& OnboardingWindow::model() const {
+    return impl_->model;
+}
+bool OnboardingWindow::isAnimating() const {
+    return impl_->animating();
+}
+bool OnboardingWindow::isActive() const {
+    return impl_->widget->isVisible() && impl_->widget->isActiveWindow();
+}
+bool OnboardingWindow::isDark() const {
+    return impl_->dark;
+}
 
 void OnboardingWindow::show() {
     QWidget& w = *impl_->widget;
@@ -690,6 +728,8 @@ void OnboardingWindow::close() {
     impl.pieces.clear();
     impl.piecesStale = true;
     impl.wallpaper = QImage();
+    impl.background = QImage();
+    impl.backgroundStale = true;
 }
 
 }  // namespace tb

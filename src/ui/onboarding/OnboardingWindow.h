@@ -47,6 +47,8 @@ public:
     [[nodiscard]] const OnboardingModel& model() const;
     // An entrance, a dot colour change or the fade still moves.
     [[nodiscard]] bool isAnimating() const;
+    // Shown and holding the keyboard focus.
+    [[nodiscard]] bool isActive() const;
     // The dark layer and light text are in use (the palette's window colour is dark).
     [[nodiscard]] bool isDark() const;
 
