@@ -66,7 +66,9 @@ start_display() {
     GUI_PIDS+=($!)
     wait_until 20 "the virtual display to start" test -s "$numberFile"
     export DISPLAY=:$(cat "$numberFile")
-    openbox --sm-disable >"$GUI_WORK/openbox.log" 2>&1 &
+    # openbox finds its theme among the system's data folders (the checks' private data folder
+    # has none); without a theme it manages no window, and the checks would run without one.
+    XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share openbox --sm-disable >"$GUI_WORK/openbox.log" 2>&1 &
     GUI_PIDS+=($!)
     wait_until 20 "the window manager to take the display" xprop -root -notype _NET_SUPPORTING_WM_CHECK
 }

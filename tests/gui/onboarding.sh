@@ -61,9 +61,7 @@ quit_tilebloom() {
     wait "$TILEBLOOM_PID" || fail "Tilebloom exited with status $? after --quit"
 }
 
-# openbox finds its theme among the system's data folders; without one it manages no window, and
-# the introduction would have no title bar and no close button to use.
-XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share start_display
+start_display
 
 # --- Return walks through the steps; the third completes the introduction ---------------------------
 start_with_introduction

@@ -46,7 +46,10 @@ locate_settings() {
     local id
     id=$(settings_window)
     [ -n "$id" ] || fail "no visible window named Settings"
-    eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^X=/WX=/p; s/^Y=/WY=/p')"
+    # The client area's own corner: under a window manager the frame and title bar lie around it,
+    # and xwininfo says where the client itself is on the screen.
+    WX=$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left X: *//p')
+    WY=$(xwininfo -id "$id" | sed -n 's/^ *Absolute upper-left Y: *//p')
 }
 
 # Clicks at X,Y inside the settings window.
