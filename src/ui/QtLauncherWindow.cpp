@@ -1590,7 +1590,11 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     const double timestamp = event.timestamp() / 1000.0;
     switch (pressTarget) {
         case PressTarget::grid:
-            session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            // Off the open folder's grid a carried item is over no grid: the folder hears only
+            // that it was left (below), and any update would tell it the pointer came back.
+            if (!(dragRunning() && showingFolder() && !gridClip().contains(location))) {
+                session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            }
             break;
         case PressTarget::background:
             session->backgroundPointerDragged({location, timestamp});
