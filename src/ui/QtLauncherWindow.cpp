@@ -536,9 +536,10 @@ void QtLauncherWindow::Impl::buildWidgets() {
     titleFont.setWeight(QFont::DemiBold);
     titleField->setFont(titleFont);
     titleField->setPalette(palette);
-    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
-                                             "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
-                                             " border-radius: 8px; }"));
+    titleField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
+                       "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
+                       " border-radius: 8px; }"));
     titleField->hide();
     titleField->installEventFilter(widget.get());
     // Return and the field losing the keyboard both end the editing; the launcher decides what
@@ -585,8 +586,8 @@ void QtLauncherWindow::Impl::layoutChildren() {
 void QtLauncherWindow::Impl::placeTitleField() {
     // The line edit stands on the panel once it is still; while it moves, the panel paints the
     // name itself, scaled and faded with it.
-    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() &&
-                       !zoom && !contentAwaitsZoom && !contentGone;
+    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() && !zoom &&
+                       !contentAwaitsZoom && !contentGone;
     if (still) {
         const QRect place = panelTitleRect().toAlignedRect();
         if (titleField->geometry() != place) {

@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleHints>
-#include <QWindow>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -640,9 +640,8 @@ namespace {
 // The carried item has a cell of its own in the shown grid: its own or a placeholder standing in.
 bool gridMadeRoomFor(UiWorld& world, const QString& id) {
     const auto& shown = world.launcher().filteredItems();
-    return std::any_of(shown.begin(), shown.end(), [&](const RudidiveItem& item) {
-        return item.id() == id || item.content().isPlaceholder();
-    });
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const RudidiveItem& item) { return item.id() == id || item.content().isPlaceholder(); });
 }
 
 // Six applications and the folder "Tools" (app6, app7) last on the first page.
@@ -704,15 +703,12 @@ TEST(QtLauncherWindowFolder, RenamingInPlaceCommitsThroughTheLauncher) {
         QString stored;
         bool stillOpen;
     };
-    const auto pressKey = [](int key) {
-        return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); };
-    };
+    const auto pressKey = [](int key) { return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); }; };
     const Case cases[] = {
         {"return", QStringLiteral("Games"), pressKey(Qt::Key_Return), QStringLiteral("Games"), true},
         {"escape gives the name back", QStringLiteral("Games"), pressKey(Qt::Key_Escape), QStringLiteral("Tools"),
          true},
-        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"),
-         true},
+        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"), true},
         {"the field loses the keyboard", QStringLiteral("Games"),
          [](UiWorld& w, QLineEdit&) { w.widget().setFocus(Qt::MouseFocusReason); }, QStringLiteral("Games"), true},
     };
@@ -746,10 +742,7 @@ TEST(QtLauncherWindowFolder, EscapeOrAClickOutsideClosesThePanel) {
     };
     const Case cases[] = {
         {"escape", [](UiWorld& w) { sendKey(keyTarget(w.widget()), Qt::Key_Escape); }},
-        {"click outside",
-         [](UiWorld& w) {
-             click(w.widget(), QPointF(6, w.widget().height() - 6));
-         }},
+        {"click outside", [](UiWorld& w) { click(w.widget(), QPointF(6, w.widget().height() - 6)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -971,7 +964,8 @@ TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
 
     world.window->setFrameTimeRecording(true);
     const auto& shown = world.launcher().filteredItems();
-    const auto tools = std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
+    const auto tools =
+        std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
     ASSERT_NE(tools, shown.end());
     world.launcher().openFolder(*tools);
     world.scheduler.advance(seconds(1));

@@ -193,8 +193,8 @@ TEST_F(Screenshots, MainStates) {
             mouse(QEvent::MouseMove, carried + (target - carried) * step / 8.0, Qt::LeftButton, t);
             world.scheduler.advance(seconds(0.02));
         }
-        for (int rest = 0; rest < 40 && world.session->arranging().bubblePhase() !=
-                                            ArrangingController::BubblePhase::holding;
+        for (int rest = 0;
+             rest < 40 && world.session->arranging().bubblePhase() != ArrangingController::BubblePhase::holding;
              ++rest) {
             t += 0.05;
             mouse(QEvent::MouseMove, target + QPointF(rest % 2, 0), Qt::LeftButton, t);
