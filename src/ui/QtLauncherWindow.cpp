@@ -1856,6 +1856,8 @@ void LauncherSurface::changeEvent(QEvent* event) {
     // Another window took the keyboard: a drag under way cannot go on without its pointer.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         impl_.cancelDragFromWindow();
+        // Alt let go elsewhere never reaches this window: it counts as released now.
+        impl_.updateOptionHeld(false);
     }
     QWidget::changeEvent(event);
 }

@@ -818,6 +818,24 @@ TEST(QtLauncherWindowEditMode, HoldingAltWigglesTheIconsAndRepaintsOnlyTheGrid) 
     world.widget().removeEventFilter(&counter);
 }
 
+TEST(QtLauncherWindowEditMode, AltHeldWhenAnotherWindowTakesTheKeyboardCountsAsReleased) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    world.widget().windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return world.widget().isActiveWindow(); }));
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(keyTarget(world.widget()), &alt);
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.session->state().isEditMode());
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.widget().isActiveWindow(); }));
+    world.scheduler.runReady();
+    EXPECT_FALSE(world.session->state().isEditMode()) << "the key's release went to the other window";
+}
+
 QMenu* visibleMenu(UiWorld& world) {
     QMenu* menu = nullptr;
     world.waitUntil([&] {
