@@ -220,6 +220,13 @@ TEST_F(Screenshots, MainStates) {
     ASSERT_TRUE(world.waitForIcons());
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
     save(world.grab(), "folder-panel.png");
+    for (QLineEdit* name : world.widget().findChildren<QLineEdit*>()) {
+        if (name->isVisible() && name->text() == QStringLiteral("Utilities")) {
+            name->setFocus(Qt::MouseFocusReason);
+            name->setCursorPosition(static_cast<int>(name->text().size()));
+        }
+    }
+    save(world.grab(), "folder-rename.png");
     world.launcher().closeFolder();
     world.scheduler.advance(seconds(1));
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
