@@ -534,9 +534,10 @@ void QtLauncherWindow::Impl::buildWidgets() {
     titleFont.setWeight(QFont::DemiBold);
     titleField->setFont(titleFont);
     titleField->setPalette(palette);
-    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
-                                             "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
-                                             " border-radius: 8px; }"));
+    titleField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
+                       "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
+                       " border-radius: 8px; }"));
     titleField->hide();
     titleField->installEventFilter(widget.get());
     // Return and the field losing the keyboard both end the editing; the launcher decides what
@@ -583,8 +584,8 @@ void QtLauncherWindow::Impl::layoutChildren() {
 void QtLauncherWindow::Impl::placeTitleField() {
     // The line edit stands on the panel once it is still; while it moves, the panel paints the
     // name itself, scaled and faded with it.
-    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() &&
-                       !zoom && !contentAwaitsZoom && !contentGone;
+    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() && !zoom &&
+                       !contentAwaitsZoom && !contentGone;
     if (still) {
         const QRect place = panelTitleRect().toAlignedRect();
         if (titleField->geometry() != place) {
@@ -1574,7 +1575,11 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     const double timestamp = event.timestamp() / 1000.0;
     switch (pressTarget) {
         case PressTarget::grid:
-            session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            // Off the open folder's grid a carried item is over no grid: the folder hears only
+            // that it was left (below), and any update would tell it the pointer came back.
+            if (!(dragRunning() && showingFolder() && !gridClip().contains(location))) {
+                session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            }
             break;
         case PressTarget::background:
             session->backgroundPointerDragged({location, timestamp});
@@ -1834,6 +1839,8 @@ void LauncherSurface::changeEvent(QEvent* event) {
     // Another window took the keyboard: a drag under way cannot go on without its pointer.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         impl_.cancelDragFromWindow();
+        // Alt let go elsewhere never reaches this window: it counts as released now.
+        impl_.updateOptionHeld(false);
     }
     QWidget::changeEvent(event);
 }

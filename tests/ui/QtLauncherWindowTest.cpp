@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleHints>
-#include <QWindow>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -639,6 +639,13 @@ TEST(QtLauncherWindowDrag, TheBubbleIsDrawnOnTheTargetWhileTheCarriedItemRests) 
 namespace tb::test {
 namespace {
 
+// The carried item has a cell of its own in the shown grid: its own or a placeholder standing in.
+bool gridMadeRoomFor(UiWorld& world, const QString& id) {
+    const auto& shown = world.launcher().filteredItems();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const RudidiveItem& item) { return item.id() == id || item.content().isPlaceholder(); });
+}
+
 // Six applications and the folder "Tools" (app6, app7) last on the first page.
 UiWorld worldWithFolder() {
     RudidiveItem::List items;
@@ -698,15 +705,12 @@ TEST(QtLauncherWindowFolder, RenamingInPlaceCommitsThroughTheLauncher) {
         QString stored;
         bool stillOpen;
     };
-    const auto pressKey = [](int key) {
-        return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); };
-    };
+    const auto pressKey = [](int key) { return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); }; };
     const Case cases[] = {
         {"return", QStringLiteral("Games"), pressKey(Qt::Key_Return), QStringLiteral("Games"), true},
         {"escape gives the name back", QStringLiteral("Games"), pressKey(Qt::Key_Escape), QStringLiteral("Tools"),
          true},
-        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"),
-         true},
+        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"), true},
         {"the field loses the keyboard", QStringLiteral("Games"),
          [](UiWorld& w, QLineEdit&) { w.widget().setFocus(Qt::MouseFocusReason); }, QStringLiteral("Games"), true},
     };
@@ -740,10 +744,7 @@ TEST(QtLauncherWindowFolder, EscapeOrAClickOutsideClosesThePanel) {
     };
     const Case cases[] = {
         {"escape", [](UiWorld& w) { sendKey(keyTarget(w.widget()), Qt::Key_Escape); }},
-        {"click outside",
-         [](UiWorld& w) {
-             click(w.widget(), QPointF(6, w.widget().height() - 6));
-         }},
+        {"click outside", [](UiWorld& w) { click(w.widget(), QPointF(6, w.widget().height() - 6)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -817,6 +818,24 @@ TEST(QtLauncherWindowEditMode, HoldingAltWigglesTheIconsAndRepaintsOnlyTheGrid) 
     EXPECT_FALSE(world.session->state().isEditMode());
     EXPECT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); })) << "the wiggle stops with Alt";
     world.widget().removeEventFilter(&counter);
+}
+
+TEST(QtLauncherWindowEditMode, AltHeldWhenAnotherWindowTakesTheKeyboardCountsAsReleased) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    world.widget().windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return world.widget().isActiveWindow(); }));
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(keyTarget(world.widget()), &alt);
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.session->state().isEditMode());
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.widget().isActiveWindow(); }));
+    world.scheduler.runReady();
+    EXPECT_FALSE(world.session->state().isEditMode()) << "the key's release went to the other window";
 }
 
 QMenu* visibleMenu(UiWorld& world) {
@@ -965,7 +984,8 @@ TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
 
     world.window->setFrameTimeRecording(true);
     const auto& shown = world.launcher().filteredItems();
-    const auto tools = std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
+    const auto tools =
+        std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
     ASSERT_NE(tools, shown.end());
     world.launcher().openFolder(*tools);
     world.scheduler.advance(seconds(1));
@@ -983,6 +1003,59 @@ TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
     EXPECT_LT(wiggle.median, 8.0);
     EXPECT_LT(drag.median, 8.0);
     EXPECT_LT(panel.median, 16.0);
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+TEST(QtLauncherWindowDrag, AnIconCarriedOutOfTheOpenFolderLandsInTheMainGrid) {
+    UiWorld world = worldWithFolder();
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(openToolsFolder(world));
+    Hand hand{world};
+    const QPointF start = world.iconCentre(0);  // app6, first in the folder
+    const QPointF outside(4, 4);
+    ASSERT_FALSE(world.launcher().rootLayout().folderGrid.contains({outside.x(), outside.y()}));
+    hand.down(start);
+    hand.carry(start, outside);
+    ASSERT_TRUE(world.session->state().drag().has_value());
+    // The launcher waits a moment before it lets the folder go.
+    EXPECT_TRUE(world.session->state().openFolder().has_value());
+    ASSERT_TRUE(hand.restUntil(outside, [&] { return !world.session->state().openFolder().has_value(); }));
+    const QPointF gap((world.iconCentre(1).x() + world.iconCentre(2).x()) / 2.0, world.iconCentre(1).y());
+    hand.carry(outside, gap);
+    ASSERT_TRUE(hand.restUntil(gap, [&] { return gridMadeRoomFor(world, QStringLiteral("app6")); }));
+    hand.up(gap);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    EXPECT_TRUE(firstPageIds(world).contains(QStringLiteral("app6"))) << firstPageIds(world).join(' ').toStdString();
+    EXPECT_FALSE(world.session->state().isDragSessionActive());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST(QtLauncherWindowDrag, HeldAtTheGridsEdgeTheItemTurnsThePageAndIsDroppedThere) {
+    UiWorld world(40);  // two pages
+    ASSERT_TRUE(world.show());
+    ASSERT_EQ(world.launcher().displayedPages().size(), 2u);
+    Hand hand{world};
+    const Rect grid = world.launcher().shownGridFrame();
+    const QPointF edge(grid.maxX() - 10, world.iconCentre(7).y());
+    hand.down(world.iconCentre(0));
+    hand.carry(world.iconCentre(0), edge);
+    ASSERT_TRUE(hand.restUntil(edge, [&] { return world.launcher().displayedPageIndex() == 1; }));
+    ASSERT_TRUE(world.waitUntilSettled());
+    const QPointF gap((world.iconCentre(1).x() + world.iconCentre(2).x()) / 2.0, world.iconCentre(1).y());
+    hand.carry(edge, gap);
+    ASSERT_TRUE(hand.restUntil(gap, [&] { return gridMadeRoomFor(world, QStringLiteral("app0")); }));
+    hand.up(gap);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const auto& pages = world.launcher().displayedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(ids(pages[0]).contains(QStringLiteral("app0")));
+    EXPECT_TRUE(ids(pages[1]).contains(QStringLiteral("app0"))) << ids(pages[1]).join(' ').toStdString();
+    EXPECT_EQ(world.launcher().displayedPageIndex(), 1) << "the page the item was carried to stays shown";
 }
 
 }  // namespace
