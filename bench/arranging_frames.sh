@@ -54,10 +54,8 @@ go_to_page() {
 go_to_page 1
 mapfile -t second < <(cell_ids)
 read -r ax ay <<<"$(cell_position "${second[1]}")"
-read -r bx by <<<"$(cell_position "${second[0]}")"
 drag_begin "$ax" "$ay"
-pointer_glide "$bx" "$by" 4
-pointer_settle
+glide_onto "${second[0]}"
 wait_until 10 "the bubble to hold" state_matches ' bubble=holding '
 drag_release
 has_folder_cell() { cell_ids | grep -qv '^org\.example\.'; }

@@ -220,12 +220,7 @@ op_make_folder() {
     op_line+=": folder $dragged@$a onto $target@$b ($([ "$on_bubble" = yes ] && echo dropped on the bubble || echo dropped inside))"
     echo "$op_line"
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
-    read -r tx ty <<<"$(cell_position "$target")"
-    pointer_glide "$tx" "$ty" 5
-    # The path may have crossed a gap and moved the target aside: follow it, and settle there.
-    read -r tx ty <<<"$(cell_position "$target")"
-    pointer_glide "$tx" "$ty" 2
-    pointer_settle
+    glide_onto "$target"
     if [ "$on_bubble" = yes ]; then
         await 10 "the bubble to hold on $target" state_matches " bubble=holding hovering=$target "
         drag_release
@@ -257,9 +252,7 @@ op_into_folder() {
     op_line+=": into folder $dragged@$a -> $folder@$f"
     echo "$op_line"
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
-    read -r tx ty <<<"$(cell_position "$folder")"
-    pointer_glide "$tx" "$ty" 5
-    pointer_settle
+    glide_onto "$folder"
     await 10 "the folder $folder to open for the drag" state_matches " folder=$folder .* grid=folder .* drag=moving "
     # After the folder's last icon (on its first page): the gap after it, or its first slot.
     local last
