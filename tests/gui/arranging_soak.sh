@@ -48,6 +48,10 @@ soak_fail() {
     [ -f "$GUI_WORK/before-op.json" ] && cp "$GUI_WORK/before-op.json" "$kept"
     fail "$* — during: $op_line"$'\n'"replay: SOAK_SEED=$seed SOAK_FROM=$op_number SOAK_LAYOUT=$kept bash $0"
 }
+# A step that fails outside the waits says where, with the replay line.
+set -E
+trap 'soak_fail "a step failed (line $LINENO: $BASH_COMMAND)"' ERR
+
 # Like wait_until, but a timeout is a soak failure with its replay line.
 await() {
     local seconds=$1 description=$2
