@@ -125,6 +125,15 @@ rnd() {
 slot_x() { echo $((slot0_x + ($1 % cols) * pitch_x)); }
 slot_y() { echo $((slot0_y + ($1 / cols) * pitch_y)); }
 gap_x() { echo $(($(slot_x "$1") + pitch_x / 2)); }
+# glide_to_place T: carries the dragged item to where it takes place T of a page that is not its
+# own: the gap after slot T − 1, or left of the first slot for place 0.
+glide_to_place() {
+    if [ "$1" -eq 0 ]; then
+        pointer_glide $((slot0_x - pitch_x / 2)) "$slot0_y" 4
+    else
+        pointer_glide "$(gap_x $(($1 - 1)))" "$(slot_y $(($1 - 1)))" 4
+    fi
+}
 
 # Back to an idle launcher with no folder open, showing PAGE.
 go_to_page() {
@@ -196,8 +205,7 @@ op_edge_turn() {
     n=$(geometry_field cells)
     rnd $((n + 1)); target=$R
     while [ "$target" -gt 0 ] && [ $((target % cols)) -eq 0 ]; do target=$((target - 1)); done
-    local slot=$((target > 0 ? target - 1 : 0))
-    pointer_glide "$(gap_x "$slot")" "$(slot_y "$slot")" 5
+    glide_to_place "$target"
     await 10 "a place for $id on page $to" cell_position placeholder
     local neighbour=""
     [ "$target" -gt 0 ] && neighbour=$(cell_ids | sed -n "$((target))p")
@@ -300,8 +308,7 @@ op_out_of_folder() {
     n=$(geometry_field cells)
     rnd $((n + 1)); target=$R
     while [ "$target" -gt 0 ] && [ $((target % cols)) -eq 0 ]; do target=$((target - 1)); done
-    local slot=$((target > 0 ? target - 1 : 0))
-    pointer_glide "$(gap_x "$slot")" "$(slot_y "$slot")" 4
+    glide_to_place "$target"
     await 10 "a place for $id in the main grid" cell_position placeholder
     drag_release
     await 10 "$id to be saved on a page" is_saved "$id"
