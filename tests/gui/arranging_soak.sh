@@ -207,8 +207,9 @@ op_edge_turn() {
     while [ "$target" -gt 0 ] && [ $((target % cols)) -eq 0 ]; do target=$((target - 1)); done
     glide_to_place "$target"
     await 10 "a place for $id on page $to" cell_position placeholder
-    local neighbour=""
-    [ "$target" -gt 0 ] && neighbour=$(cell_ids | sed -n "$((target))p")
+    # The item lands where its placeholder stands: after the cell shown before it.
+    local neighbour
+    neighbour=$(cell_ids | awk '$0 == "placeholder" { print prev; exit } { prev = $0 }')
     drag_release
     await 10 "$id to be saved beside $neighbour" saved_after "$id" "$neighbour"
     [ "$to" -lt "$pages" ] || op_line+=" (new page)"
