@@ -10,7 +10,8 @@
 # Replaying: every operation draws its random numbers from the seed and its own number only, so
 #   SOAK_SEED=S SOAK_FROM=K SOAK_LAYOUT=FILE bash tests/gui/arranging_soak.sh
 # runs operation K again on the layout it met (a failure keeps that layout and prints the line).
-# SOAK_OPS sets the number of operations, SOAK_CHECK_EVERY how often the layout is checked.
+# (SOAK_PAGE, also printed, is the page that was on screen). SOAK_OPS sets the number of
+# operations, SOAK_CHECK_EVERY how often the layout is checked.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where a failure's layout goes).
 set -euo pipefail
@@ -42,11 +43,12 @@ done
 
 op_line=""
 op_number=0
+shown_page=0
 # A failure names the operation, keeps the layout it started from and says how to replay it.
 soak_fail() {
     local kept=$keep/soak-layout-before-op-$op_number.json
     [ -f "$GUI_WORK/before-op.json" ] && cp "$GUI_WORK/before-op.json" "$kept"
-    fail "$* — during: $op_line"$'\n'"replay: SOAK_SEED=$seed SOAK_FROM=$op_number SOAK_LAYOUT=$kept bash $0"
+    fail "$* — during: $op_line"$'\n'"replay: SOAK_SEED=$seed SOAK_FROM=$op_number SOAK_LAYOUT=$kept SOAK_PAGE=$shown_page bash $0"
 }
 # A step that fails outside the waits says where, with the replay line.
 set -E
@@ -136,11 +138,14 @@ glide_to_place() {
 }
 
 # Back to an idle launcher with no folder open, showing PAGE.
-go_to_page() {
+close_folder() {
     if ! state_matches 'folder=- '; then
         xdotool key Escape
         await 10 "the folder to close" state_matches 'folder=- .*transition=idle'
     fi
+}
+go_to_page() {
+    close_folder
     [ "$(page_now)" = "$1" ] && return 0
     local dot
     dot=$(geometry_line | tr ' ' '\n' | awk -v k="$1" '/^dots=/ { on = 1; next } on && n++ == k { print; exit }' | tr ',' ' ')
@@ -296,7 +301,7 @@ op_out_of_folder() {
     rnd ${#inside[@]}
     index=$R
     local id=${inside[$index]} remaining
-    remaining=$(saved_folder_ids "$folder" | tr ' ' '\n' | grep -vx "$id" | tr '\n' ' ' | sed 's/ $//')
+    remaining=$(saved_folder_ids "$folder" | tr ' ' '\n' | { grep -vx "$id" || true; } | tr '\n' ' ' | sed 's/ $//')
     op_line+=": out of folder $id@$index from $folder@$f"
     echo "$op_line"
     read -r ax ay <<<"$(cell_position "$id")"
@@ -365,15 +370,19 @@ op_line="start"
 check_layout
 
 # The main grid's slots are where they are on every page: slot 0 and the steps from it.
-[ "$(page_now)" = 0 ] || go_to_page 0
+go_to_page 0
 read -r slot0_x slot0_y <<<"$(cell_position "$(cell_ids | head -n 1)")"
 read -r pitch_x pitch_y <<<"$(geometry_field pitch | tr ',' ' ')"
 cols=$(geometry_field cols)
 read -r grid_x grid_y grid_w grid_h <<<"$(geometry_field gridRect | tr ',' ' ')"
 
+go_to_page "${SOAK_PAGE:-0}"
 started=$SECONDS
 for ((op_number = from; op_number <= ops; op_number++)); do
     rng=$(((seed * 7919 + op_number * 104729) % 2147483648))
+    # Each operation starts from the main grid: what it meets is the layout and the page shown.
+    close_folder
+    shown_page=$(page_now)
     cp "$(layout_file)" "$GUI_WORK/before-op.json"
     # Mostly the page on screen (turning costs time), else any.
     rnd 3
