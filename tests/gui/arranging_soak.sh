@@ -85,6 +85,13 @@ layout_fault() {
          /^      Folder / { bad = "a folder in a folder" }
          END { if (open && !items) bad = "an empty page"; if (folder && !inner) bad = "an empty folder"; if (bad) print bad }' <<<"$dump"
 }
+# The last change is saved half a second after it: waits for a layout without faults, then
+# reports the fault that stayed.
+settled_layout() {
+    local deadline=$((SECONDS + 10))
+    until no_layout_fault || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+    check_layout
+}
 check_layout() {
     local fault
     fault=$(layout_fault)
@@ -407,15 +414,13 @@ for ((op_number = from; op_number <= ops; op_number++)); do
     esac
     await 10 "the launcher to settle after the operation" state_matches 'transition=idle .* drag=none '
     if [ $((op_number % check_every)) -eq 0 ]; then
-        # The last change is saved half a second after it: the file is read once it is quiet.
-        await 10 "the layout to be saved without faults" no_layout_fault
-        check_layout
+        settled_layout
         echo "layout checked after operation $op_number ($((SECONDS - started)) s)"
     fi
 done
 op_number=$((ops))
 op_line="the end"
-await 10 "the final layout to be saved without faults" no_layout_fault
+settled_layout
 tilebloom --quit
 wait_until 10 "Tilebloom to end after --quit" has_ended "$TILEBLOOM_PID"
 check_layout
