@@ -39,6 +39,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <time.h>
+
 namespace tb {
 namespace {
 
@@ -60,6 +62,12 @@ QRectF toQt(const Rect& r) {
 }
 Point fromQt(const QPointF& p) {
     return {p.x(), p.y()};
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 Duration elapsedOf(const QElapsedTimer& timer) {
@@ -221,7 +229,13 @@ struct QtLauncherWindow::Impl {
         // The icon as drawn, kept while it is final: the wiggle turns this picture every frame
         // instead of drawing the icon again.
         QImage iconPicture;
+        // The wiggle's poses of that picture, turned and swayed once each, made as the wiggle
+        // first needs them: a frame then only copies one.
+        std::vector<QImage> wigglePoses;
     };
+    // Poses across the wiggle's swing: steps of under half a degree, too fine to see as steps.
+    static constexpr int kWigglePoses = 11;
+    static constexpr double kWiggleMargin = 4;  // points around the icon the poses may reach
     enum class PressTarget { none, grid, background };
 
     // --- state drawn ---------------------------------------------------------------------------
@@ -416,6 +430,12 @@ struct QtLauncherWindow::Impl {
     // the motion stays inside the grid.
     void startFrames(bool wholeWindow = true);
     [[nodiscard]] QRect gridDirtyRect() const { return toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2); }
+    // While only the wiggle moves: the icons with their sway and their menu buttons, no more.
+    [[nodiscard]] QRegion wiggleDirtyRegion() const;
+    [[nodiscard]] bool onlyWiggling() const {
+        return wiggling && !zoom && !transition && !spring && !cellMotion && !bubbleAnimating() && !panelAnimating() &&
+               !chromeFade && !contentGone;
+    }
     void tick();
     [[nodiscard]] std::pair<int, int> paintedIcons() const;
     void requestWallpaper(const QRect& screen);
@@ -456,6 +476,7 @@ struct QtLauncherWindow::Impl {
     void endPointerGrab();
     void cancelDragFromWindow();
     [[nodiscard]] QImage& cellIconPicture(Cell& cell, const QRectF& icon);
+    [[nodiscard]] const QImage& wigglePose(Cell& cell, const QRectF& icon, int index, int pose);
     [[nodiscard]] const QImage& menuButtonPicture();
 };
 
@@ -515,9 +536,10 @@ void QtLauncherWindow::Impl::buildWidgets() {
     titleFont.setWeight(QFont::DemiBold);
     titleField->setFont(titleFont);
     titleField->setPalette(palette);
-    titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
-                                             "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
-                                             " border-radius: 8px; }"));
+    titleField->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"
+                       "QLineEdit:focus { background: rgba(255, 255, 255, 28);"
+                       " border-radius: 8px; }"));
     titleField->hide();
     titleField->installEventFilter(widget.get());
     // Return and the field losing the keyboard both end the editing; the launcher decides what
@@ -564,8 +586,8 @@ void QtLauncherWindow::Impl::layoutChildren() {
 void QtLauncherWindow::Impl::placeTitleField() {
     // The line edit stands on the panel once it is still; while it moves, the panel paints the
     // name itself, scaled and faded with it.
-    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() &&
-                       !zoom && !contentAwaitsZoom && !contentGone;
+    const bool still = showingFolder() && panel.step == FolderPanelView::Step::present && !panelAnimating() && !zoom &&
+                       !contentAwaitsZoom && !contentGone;
     if (still) {
         const QRect place = panelTitleRect().toAlignedRect();
         if (titleField->geometry() != place) {
@@ -582,6 +604,21 @@ void QtLauncherWindow::Impl::placeTitleField() {
         titleField->setVisible(still);
         widget->update(panelTitleRect().toAlignedRect().adjusted(-4, -4, 4, 4));
     }
+}
+
+QRegion QtLauncherWindow::Impl::wiggleDirtyRegion() const {
+    const FlowLayoutGeometry shape = geometry();
+    const Rect grid = gridFrame();
+    const QPointF origin(grid.minX() + currentMovedOffset(), grid.minY());
+    const QRect clip = toQt(gridClip()).toAlignedRect();
+    QRegion region;
+    for (int index = 0; index < static_cast<int>(cells.size()); ++index) {
+        const QRectF cell = toQt(shape.frameOfItem(index)).translated(origin);
+        // The sway is under a point, the rocking adds a little at the corners.
+        const QRectF icon = iconRect({{cell.x(), cell.y()}, {cell.width(), cell.height()}}).adjusted(-4, -4, 4, 4);
+        region += icon.united(menuButtonRect(cell)).toAlignedRect() & clip;
+    }
+    return region;
 }
 
 std::optional<int> QtLauncherWindow::Impl::menuButtonAt(Point location) const {
@@ -617,7 +654,7 @@ double QtLauncherWindow::Impl::currentMovedOffset() const {
 }
 
 QtLauncherWindow::Impl::Cell QtLauncherWindow::Impl::makeCell(const RudidiveItem& item) const {
-    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false, {}};
+    Cell cell{item, itemIcon(item, lookups, workspace), {}, {}, 0, false, {}, {}};
     const int pixels = iconPixels();
     if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
         cell.iconKeys << IconStore::key(cell.icon.source, pixels);
@@ -799,6 +836,8 @@ void QtLauncherWindow::Impl::tick() {
     placeTitleField();
     if (zoom || contentGone || !frameTimer.isActive() || panelAnimating() || chromeFade) {
         widget->update();
+    } else if (onlyWiggling()) {
+        widget->update(wiggleDirtyRegion());
     } else {
         widget->update(gridDirtyRect());
     }
@@ -899,8 +938,8 @@ QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
 }
 
 void QtLauncherWindow::Impl::paint(QPainter& painter) {
-    QElapsedTimer clock;
-    clock.start();
+    // The main thread's own time: on a busy machine the wall clock also counts other programs.
+    const double cpuStart = threadCpuMilliseconds();
     paintWallpaper(painter);
     if (awaitingFirstFrame) {
         // The zoom starts from nothing visible, so its first frame loses nothing by leaving the
@@ -935,7 +974,7 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
         paintContent(painter, false);
     }
     if (recordFrames) {
-        frameMilliseconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        frameMilliseconds.push_back(threadCpuMilliseconds() - cpuStart);
     }
 }
 
@@ -1069,11 +1108,38 @@ QImage& QtLauncherWindow::Impl::cellIconPicture(Cell& cell, const QRectF& icon) 
     if (cell.iconPicture.isNull() || !cell.realIconPainted || cell.iconPicture.size() != pixels ||
         cell.iconPicture.devicePixelRatio() != ratio) {
         cell.iconPicture = blankImage(icon.size());
+        cell.wigglePoses.clear();
         QPainter layer(&cell.iconPicture);
         layer.setRenderHint(QPainter::SmoothPixmapTransform);
         paintCellIcon(layer, cell, QRectF(QPointF(0, 0), cell.iconPicture.deviceIndependentSize()));
     }
     return cell.iconPicture;
+}
+
+const QImage& QtLauncherWindow::Impl::wigglePose(Cell& cell, const QRectF& icon, int index, int pose) {
+    const QImage& picture = cellIconPicture(cell, icon);
+    if (cell.wigglePoses.size() != static_cast<std::size_t>(kWigglePoses)) {
+        cell.wigglePoses.assign(static_cast<std::size_t>(kWigglePoses), QImage());
+    }
+    QImage& made = cell.wigglePoses[static_cast<std::size_t>(pose)];
+    if (made.isNull()) {
+        // The rocking and the sway swing together (one curve, one phase): a pose is a point of
+        // that swing, from one end (0) to the other.
+        const auto wiggle = LauncherAnimations::wiggleForCell(index);
+        const double phase = 2.0 * pose / (kWigglePoses - 1) - 1.0;
+        const double angle = phase * std::abs(wiggle.rotation.from);
+        const double sway = phase * std::abs(wiggle.offsetX.from);
+        made = blankImage(icon.size() + QSizeF(2 * kWiggleMargin, 2 * kWiggleMargin));
+        QPainter layer(&made);
+        layer.setRenderHint(QPainter::SmoothPixmapTransform);
+        layer.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre(kWiggleMargin + icon.width() / 2, kWiggleMargin + icon.height() / 2);
+        layer.translate(centre.x() + sway, centre.y());
+        layer.rotate(angle * 180 / std::numbers::pi);
+        layer.translate(-icon.width() / 2, -icon.height() / 2);
+        layer.drawImage(QPointF(0, 0), picture);
+    }
+    return made;
 }
 
 const QImage& QtLauncherWindow::Impl::menuButtonPicture() {
@@ -1103,38 +1169,58 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
     }
     const double ratio = pixelRatio();
     const QRectF icon = alignToPixels(iconRect({{frame.x(), frame.y()}, {frame.width(), frame.height()}}), ratio);
-    painter.save();
-    if (live && wiggling) {
-        // Only the icon rocks, about its centre; the title and the menu button stay put.
+    const bool posed = live && wiggling && pressedCell != index;
+    if (posed) {
+        // Sampled from the wiggle, drawn from the nearest pose made for it.
         const auto wiggle = LauncherAnimations::wiggleForCell(index);
-        const Duration elapsed = elapsedOf(wiggleClock);
-        const QPointF centre = icon.center();
-        painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
-        painter.rotate(wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi);
-        painter.translate(-centre);
+        const double amplitude = std::abs(wiggle.rotation.from);
+        const double phase =
+            amplitude > 0 ? std::clamp(wiggle.rotation.valueAt(elapsedOf(wiggleClock)) / amplitude, -1.0, 1.0) : 0;
+        const int pose = static_cast<int>(std::lround((phase + 1) / 2 * (kWigglePoses - 1)));
+        if (selection == index) {
+            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+            if (showingFolder()) {
+                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            } else {
+                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            }
+        }
+        painter.drawImage(icon.topLeft() - QPointF(kWiggleMargin, kWiggleMargin), wigglePose(cell, icon, index, pose));
     }
-    if (selection == index) {
-        const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-        if (showingFolder()) {
-            paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+    if (!posed) {
+        painter.save();
+        if (live && wiggling) {
+            // Pressed while wiggling: turned as it is drawn.
+            const auto wiggle = LauncherAnimations::wiggleForCell(index);
+            const Duration elapsed = elapsedOf(wiggleClock);
+            const QPointF centre = icon.center();
+            painter.translate(centre.x() + wiggle.offsetX.valueAt(elapsed), centre.y());
+            painter.rotate(wiggle.rotation.valueAt(elapsed) * 180 / std::numbers::pi);
+            painter.translate(-centre);
+        }
+        if (selection == index) {
+            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+            if (showingFolder()) {
+                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            } else {
+                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            }
+        }
+        const QImage& picture = cellIconPicture(cell, icon);
+        if (pressedCell == index && !dragImageItem) {
+            // Darkened where the icon has pixels, whatever its shape.
+            QImage pressed = picture.copy();
+            {
+                QPainter layer(&pressed);
+                layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+                layer.fillRect(QRectF(QPointF(0, 0), pressed.deviceIndependentSize()), QColor(0, 0, 0, 90));
+            }
+            painter.drawImage(icon.topLeft(), pressed);
         } else {
-            paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+            painter.drawImage(icon.topLeft(), picture);
         }
+        painter.restore();
     }
-    const QImage& picture = cellIconPicture(cell, icon);
-    if (pressedCell == index && !dragImageItem) {
-        // Darkened where the icon has pixels, whatever its shape.
-        QImage pressed = picture.copy();
-        {
-            QPainter layer(&pressed);
-            layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            layer.fillRect(QRectF(QPointF(0, 0), pressed.deviceIndependentSize()), QColor(0, 0, 0, 90));
-        }
-        painter.drawImage(icon.topLeft(), pressed);
-    } else {
-        painter.drawImage(icon.topLeft(), picture);
-    }
-    painter.restore();
 
     const double width = titleWidth();
     if (cell.title.isNull() || cell.titleWidth != width || cell.title.devicePixelRatio() != ratio) {
@@ -1505,7 +1591,11 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     const double timestamp = event.timestamp() / 1000.0;
     switch (pressTarget) {
         case PressTarget::grid:
-            session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            // Off the open folder's grid a carried item is over no grid: the folder hears only
+            // that it was left (below), and any update would tell it the pointer came back.
+            if (!(dragRunning() && showingFolder() && !gridClip().contains(location))) {
+                session->gridPointerDragged({location - gridFrame().origin, timestamp});
+            }
             break;
         case PressTarget::background:
             session->backgroundPointerDragged({location, timestamp});
@@ -1766,6 +1856,8 @@ void LauncherSurface::changeEvent(QEvent* event) {
     // Another window took the keyboard: a drag under way cannot go on without its pointer.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         impl_.cancelDragFromWindow();
+        // Alt let go elsewhere never reaches this window: it counts as released now.
+        impl_.updateOptionHeld(false);
     }
     QWidget::changeEvent(event);
 }
@@ -2097,6 +2189,14 @@ void QtLauncherWindow::showEditMode(bool wiggling) {
     }
     impl_->wiggling = wiggling;
     impl_->gridDirty = true;
+    if (!wiggling) {
+        for (auto& cell : impl_->cells) {
+            cell.wigglePoses.clear();  // made again at the next wiggle, when they are needed
+        }
+    }
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark(wiggling ? "wiggle-start" : "wiggle-stop");
+    }
     if (wiggling) {
         impl_->wiggleClock.start();
         impl_->startFrames(false);
@@ -2241,6 +2341,9 @@ void QtLauncherWindow::insertGridItem(int at, const std::optional<Animation>& mo
 }
 
 void QtLauncherWindow::showDragImage(const std::optional<RudidiveItem>& item) {
+    if (FrameLog* log = FrameLog::instance(); log && item.has_value() != impl_->dragImageItem.has_value()) {
+        log->mark(item ? "drag-start" : "drag-end");
+    }
     impl_->dragImageItem = item;
     impl_->dragImage = {};
     impl_->widget->update();
@@ -2275,6 +2378,22 @@ void QtLauncherWindow::showCreationBubble(int cellIndex, BubblePhase phase, Dura
 
 void QtLauncherWindow::showFolderPanelStep(Step step, std::optional<Rect> rect) {
     auto& panel = impl_->panel;
+    if (FrameLog* log = FrameLog::instance()) {
+        switch (step) {
+            case Step::present:
+                log->mark("panel-present");
+                break;
+            case Step::dismiss:
+                log->mark("panel-dismiss");
+                break;
+            case Step::hidden:
+                log->mark("panel-hidden");
+                break;
+            case Step::headerIn:
+            case Step::gridIn:
+                break;
+        }
+    }
     switch (step) {
         case Step::present:
         case Step::dismiss:

@@ -61,7 +61,8 @@ public:
     [[nodiscard]] bool isAnimating() const;
     // Shown, with the zoom-in still to come or running.
     [[nodiscard]] bool isOpening() const;
-    // Paint times of the frames drawn while recording, in milliseconds (benchmarks).
+    // Paint times of the frames drawn while recording: the main thread's CPU time in milliseconds
+    // (benchmarks).
     void setFrameTimeRecording(bool recording);
     [[nodiscard]] std::vector<double> recordedFrameTimes() const;
 

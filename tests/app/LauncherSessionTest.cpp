@@ -98,7 +98,10 @@ TEST(LauncherSession, ACancelledDragPutsTheItemBackWhateverCallsItOff) {
         std::function<void(LauncherSession&)> cancel;
     };
     const Case cases[] = {
-        {"escape", [](LauncherSession& s) { s.keyDown(KeyEvent{KeyEvent::Key::escape, {}, 0, false}); }},
+        {"escape",
+         [](LauncherSession& s) {
+             s.keyDown(KeyEvent{KeyEvent::Key::escape, {}, 0, false});
+         }},
         {"focus lost", [](LauncherSession& s) { s.cancelItemDrag(); }},
         {"toggle", [](LauncherSession& s) { s.toggleLauncher(); }},
         {"hide", [](LauncherSession& s) { s.hideLauncherAnimated(); }},

@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleHints>
-#include <QWindow>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -522,7 +522,7 @@ TEST(QtLauncherWindowDrag, ADragCalledOffPutsTheItemBack) {
              other->resize(100, 100);
              other->show();
              other->windowHandle()->requestActivate();
-             w.waitUntil([&] { return !w.widget().isActiveWindow(); });
+             EXPECT_TRUE(w.waitUntil([&] { return !w.widget().isActiveWindow(); }));
              other->close();
          }},
     };
@@ -637,6 +637,13 @@ TEST(QtLauncherWindowDrag, TheBubbleIsDrawnOnTheTargetWhileTheCarriedItemRests) 
 namespace tb::test {
 namespace {
 
+// The carried item has a cell of its own in the shown grid: its own or a placeholder standing in.
+bool gridMadeRoomFor(UiWorld& world, const QString& id) {
+    const auto& shown = world.launcher().filteredItems();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const RudidiveItem& item) { return item.id() == id || item.content().isPlaceholder(); });
+}
+
 // Six applications and the folder "Tools" (app6, app7) last on the first page.
 UiWorld worldWithFolder() {
     RudidiveItem::List items;
@@ -696,15 +703,12 @@ TEST(QtLauncherWindowFolder, RenamingInPlaceCommitsThroughTheLauncher) {
         QString stored;
         bool stillOpen;
     };
-    const auto pressKey = [](int key) {
-        return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); };
-    };
+    const auto pressKey = [](int key) { return [key](UiWorld&, QLineEdit& field) { sendKey(&field, key); }; };
     const Case cases[] = {
         {"return", QStringLiteral("Games"), pressKey(Qt::Key_Return), QStringLiteral("Games"), true},
         {"escape gives the name back", QStringLiteral("Games"), pressKey(Qt::Key_Escape), QStringLiteral("Tools"),
          true},
-        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"),
-         true},
+        {"an empty name keeps the old", QStringLiteral("   "), pressKey(Qt::Key_Return), QStringLiteral("Tools"), true},
         {"the field loses the keyboard", QStringLiteral("Games"),
          [](UiWorld& w, QLineEdit&) { w.widget().setFocus(Qt::MouseFocusReason); }, QStringLiteral("Games"), true},
     };
@@ -738,10 +742,7 @@ TEST(QtLauncherWindowFolder, EscapeOrAClickOutsideClosesThePanel) {
     };
     const Case cases[] = {
         {"escape", [](UiWorld& w) { sendKey(keyTarget(w.widget()), Qt::Key_Escape); }},
-        {"click outside",
-         [](UiWorld& w) {
-             click(w.widget(), QPointF(6, w.widget().height() - 6));
-         }},
+        {"click outside", [](UiWorld& w) { click(w.widget(), QPointF(6, w.widget().height() - 6)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -817,6 +818,24 @@ TEST(QtLauncherWindowEditMode, HoldingAltWigglesTheIconsAndRepaintsOnlyTheGrid) 
     world.widget().removeEventFilter(&counter);
 }
 
+TEST(QtLauncherWindowEditMode, AltHeldWhenAnotherWindowTakesTheKeyboardCountsAsReleased) {
+    UiWorld world(12);
+    ASSERT_TRUE(world.show());
+    world.widget().windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return world.widget().isActiveWindow(); }));
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(keyTarget(world.widget()), &alt);
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.session->state().isEditMode());
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.windowHandle()->requestActivate();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.widget().isActiveWindow(); }));
+    world.scheduler.runReady();
+    EXPECT_FALSE(world.session->state().isEditMode()) << "the key's release went to the other window";
+}
+
 QMenu* visibleMenu(UiWorld& world) {
     QMenu* menu = nullptr;
     world.waitUntil([&] {
@@ -875,6 +894,166 @@ TEST(QtLauncherWindowEditMode, EachCellsMenuButtonOffersWhatItsItemAllows) {
             EXPECT_TRUE(world.session->state().openFolder().has_value()) << "a folder's Open opens it";
         }
     }
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+struct FrameFigures {
+    std::size_t count = 0;
+    double median = 0;
+    double p95 = 0;
+    double max = 0;
+};
+FrameFigures figuresOf(std::vector<double> frames) {
+    if (frames.empty()) {
+        return {};
+    }
+    std::sort(frames.begin(), frames.end());
+    return {frames.size(), frames[frames.size() / 2], frames[frames.size() * 95 / 100], frames.back()};
+}
+void print(const char* what, const FrameFigures& f) {
+    std::printf("%s at 1920 x 1080: %zu frames, median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, f.count, f.median,
+                f.p95, f.max);
+}
+
+// Arranging draws cached pictures every frame: the wiggle turns each cell's icon picture, a drag
+// moves the picture under the pointer and slides the neighbours, the panel scales its layers.
+TEST(QtLauncherWindowArrangingFrames, StayCheapAtFullHd) {
+    RudidiveItem::List items;
+    for (int i = 0; i < 34; ++i) {
+        items.push_back(app(QStringLiteral("app%1").arg(i)));
+    }
+    items.push_back(folder(QStringLiteral("f1"), QStringLiteral("Tools"),
+                           {app(QStringLiteral("app40")), app(QStringLiteral("app41")), app(QStringLiteral("app42"))}));
+    UiWorld world({page(QStringLiteral("p0"), items)}, {}, [](const QString& id) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(colourOf(id.mid(3).toInt()));
+        return image;
+    });
+    ASSERT_TRUE(world.show());
+    world.widget().setGeometry(0, 0, 1920, 1080);
+    ASSERT_TRUE(world.waitForIcons());
+    world.grab();
+
+    world.window->setFrameTimeRecording(true);
+    world.launcher().startWiggle();
+    world.scheduler.runReady();
+    // The first swings make each icon's poses; from then on a frame only copies them.
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggleStart = figuresOf(world.window->recordedFrameTimes());
+    world.window->setFrameTimeRecording(true);
+    ASSERT_TRUE(world.waitUntil([&] { return world.window->recordedFrameTimes().size() >= 40; }));
+    const FrameFigures wiggle = figuresOf(world.window->recordedFrameTimes());
+    print("first wiggle frames", wiggleStart);
+    world.launcher().stopWiggle();
+    world.scheduler.runReady();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    print("wiggle frames", wiggle);
+
+    world.window->setFrameTimeRecording(true);
+    Hand hand{world};
+    hand.down(world.iconCentre(0));
+    QPointF at = world.iconCentre(0);
+    // Each move is drawn before the next, as a pointer moving at the screen's rate is.
+    const auto drawnAfter = [&](const std::function<void()>& step) {
+        const std::size_t before = world.window->recordedFrameTimes().size();
+        step();
+        return world.waitUntil([&] { return world.window->recordedFrameTimes().size() > before; });
+    };
+    for (const int over : {8, 16, 23, 9, 2}) {
+        const QPointF gap((world.iconCentre(over).x() + world.iconCentre(over + 1).x()) / 2.0,
+                          world.iconCentre(over).y());
+        const QPointF from = at;
+        for (int step = 1; step <= 6; ++step) {
+            ASSERT_TRUE(drawnAfter([&] { hand.carry(at, from + (gap - from) * step / 6.0, 1); }));
+            at = from + (gap - from) * step / 6.0;
+        }
+        ASSERT_TRUE(hand.restUntil(gap, [&] { return !world.window->isAnimating(); }));
+    }
+    ASSERT_TRUE(world.session->state().isDragSessionActive());
+    hand.up(at);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures drag = figuresOf(world.window->recordedFrameTimes());
+    print("drag frames", drag);
+
+    world.window->setFrameTimeRecording(true);
+    const auto& shown = world.launcher().filteredItems();
+    const auto tools =
+        std::find_if(shown.begin(), shown.end(), [](const RudidiveItem& i) { return i.content().isFolder(); });
+    ASSERT_NE(tools, shown.end());
+    world.launcher().openFolder(*tools);
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    world.launcher().closeFolder();
+    world.scheduler.advance(seconds(1));
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const FrameFigures panel = figuresOf(world.window->recordedFrameTimes());
+    print("folder panel frames", panel);
+
+    ASSERT_GE(wiggle.count, 40u);
+    ASSERT_GE(drag.count, 10u);
+    ASSERT_GE(panel.count, 5u);
+    // Drawing icons or titles again each frame costs several times these.
+    EXPECT_LT(wiggle.median, 8.0);
+    EXPECT_LT(drag.median, 8.0);
+    EXPECT_LT(panel.median, 16.0);
+}
+
+}  // namespace
+}  // namespace tb::test
+
+namespace tb::test {
+namespace {
+
+TEST(QtLauncherWindowDrag, AnIconCarriedOutOfTheOpenFolderLandsInTheMainGrid) {
+    UiWorld world = worldWithFolder();
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(openToolsFolder(world));
+    Hand hand{world};
+    const QPointF start = world.iconCentre(0);  // app6, first in the folder
+    const QPointF outside(4, 4);
+    ASSERT_FALSE(world.launcher().rootLayout().folderGrid.contains({outside.x(), outside.y()}));
+    hand.down(start);
+    hand.carry(start, outside);
+    ASSERT_TRUE(world.session->state().drag().has_value());
+    // The launcher waits a moment before it lets the folder go.
+    EXPECT_TRUE(world.session->state().openFolder().has_value());
+    ASSERT_TRUE(hand.restUntil(outside, [&] { return !world.session->state().openFolder().has_value(); }));
+    const QPointF gap((world.iconCentre(1).x() + world.iconCentre(2).x()) / 2.0, world.iconCentre(1).y());
+    hand.carry(outside, gap);
+    ASSERT_TRUE(hand.restUntil(gap, [&] { return gridMadeRoomFor(world, QStringLiteral("app6")); }));
+    hand.up(gap);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    EXPECT_TRUE(firstPageIds(world).contains(QStringLiteral("app6"))) << firstPageIds(world).join(' ').toStdString();
+    EXPECT_FALSE(world.session->state().isDragSessionActive());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+TEST(QtLauncherWindowDrag, HeldAtTheGridsEdgeTheItemTurnsThePageAndIsDroppedThere) {
+    UiWorld world(40);  // two pages
+    ASSERT_TRUE(world.show());
+    ASSERT_EQ(world.launcher().displayedPages().size(), 2u);
+    Hand hand{world};
+    const Rect grid = world.launcher().shownGridFrame();
+    const QPointF edge(grid.maxX() - 10, world.iconCentre(7).y());
+    hand.down(world.iconCentre(0));
+    hand.carry(world.iconCentre(0), edge);
+    ASSERT_TRUE(hand.restUntil(edge, [&] { return world.launcher().displayedPageIndex() == 1; }));
+    ASSERT_TRUE(world.waitUntilSettled());
+    const QPointF gap((world.iconCentre(1).x() + world.iconCentre(2).x()) / 2.0, world.iconCentre(1).y());
+    hand.carry(edge, gap);
+    ASSERT_TRUE(hand.restUntil(gap, [&] { return gridMadeRoomFor(world, QStringLiteral("app0")); }));
+    hand.up(gap);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
+    const auto& pages = world.launcher().displayedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(ids(pages[0]).contains(QStringLiteral("app0")));
+    EXPECT_TRUE(ids(pages[1]).contains(QStringLiteral("app0"))) << ids(pages[1]).join(' ').toStdString();
+    EXPECT_EQ(world.launcher().displayedPageIndex(), 1) << "the page the item was carried to stays shown";
 }
 
 }  // namespace

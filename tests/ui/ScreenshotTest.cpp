@@ -193,8 +193,8 @@ TEST_F(Screenshots, MainStates) {
             mouse(QEvent::MouseMove, carried + (target - carried) * step / 8.0, Qt::LeftButton, t);
             world.scheduler.advance(seconds(0.02));
         }
-        for (int rest = 0; rest < 40 && world.session->arranging().bubblePhase() !=
-                                            ArrangingController::BubblePhase::holding;
+        for (int rest = 0;
+             rest < 40 && world.session->arranging().bubblePhase() != ArrangingController::BubblePhase::holding;
              ++rest) {
             t += 0.05;
             mouse(QEvent::MouseMove, target + QPointF(rest % 2, 0), Qt::LeftButton, t);
@@ -220,6 +220,13 @@ TEST_F(Screenshots, MainStates) {
     ASSERT_TRUE(world.waitForIcons());
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
     save(world.grab(), "folder-panel.png");
+    for (QLineEdit* name : world.widget().findChildren<QLineEdit*>()) {
+        if (name->isVisible() && name->text() == QStringLiteral("Utilities")) {
+            name->setFocus(Qt::MouseFocusReason);
+            name->setCursorPosition(static_cast<int>(name->text().size()));
+        }
+    }
+    save(world.grab(), "folder-rename.png");
     world.launcher().closeFolder();
     world.scheduler.advance(seconds(1));
     ASSERT_TRUE(world.waitUntil([&] { return !world.window->isAnimating(); }));
