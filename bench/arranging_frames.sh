@@ -54,10 +54,8 @@ go_to_page() {
 go_to_page 1
 mapfile -t second < <(cell_ids)
 read -r ax ay <<<"$(cell_position "${second[1]}")"
-read -r bx by <<<"$(cell_position "${second[0]}")"
 drag_begin "$ax" "$ay"
-pointer_glide "$bx" "$by" 4
-pointer_settle
+glide_onto "${second[0]}"
 wait_until 10 "the bubble to hold" state_matches ' bubble=holding '
 drag_release
 has_folder_cell() { cell_ids | grep -qv '^org\.example\.'; }
@@ -121,7 +119,7 @@ for ((run = 1; run <= RUNS; run++)); do
     wait_until 10 "edit mode to end with Alt" state_matches ' edit=off .* animating=no'
     frame_ms "$from" "$to" | stats >>"$GUI_WORK/wiggle"
     frames=$(frame_ms "$from" "$to" | wc -l)
-    awk -v frames="$frames" '$1 == "damage" { area += $6 * $7 } END {
+    awk -v frames="$frames" '$1 == "damage" { area += $7 * $8 } END {
         if (frames > 0) printf "%.0f %.1f\n", area / frames, 100 * area / frames / (1920 * 1080) }' \
         "$GUI_WORK/probe.txt" >>"$GUI_WORK/area"
 done

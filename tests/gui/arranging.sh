@@ -80,10 +80,9 @@ ids=("${expected[@]}")
 # --- holding an icon on another until the bubble has faded, then dropping, makes a folder ---------
 target=org.example.Pinwheel
 dragged=org.example.Marrow
-read -r tx ty <<<"$(cell_position "$target")"
 read -r dx dy <<<"$(cell_position "$dragged")"
 drag_begin "$dx" "$dy"
-pointer_glide "$tx" "$ty" 8
+glide_onto "$target"
 wait_until 10 "the bubble to grow on $target" state_matches " bubble=growing hovering=$target "
 wait_until 10 "the bubble to hold" state_matches ' bubble=holding .* animating=no'
 import -window root "$shots/gui-bubble.png"

@@ -10,7 +10,8 @@
 # Replaying: every operation draws its random numbers from the seed and its own number only, so
 #   SOAK_SEED=S SOAK_FROM=K SOAK_LAYOUT=FILE bash tests/gui/arranging_soak.sh
 # runs operation K again on the layout it met (a failure keeps that layout and prints the line).
-# SOAK_OPS sets the number of operations, SOAK_CHECK_EVERY how often the layout is checked.
+# (SOAK_PAGE, also printed, is the page that was on screen). SOAK_OPS sets the number of
+# operations, SOAK_CHECK_EVERY how often the layout is checked.
 #
 # Environment: TILEBLOOM_BIN (the built programs), TILEBLOOM_BUILD (where a failure's layout goes).
 set -euo pipefail
@@ -42,12 +43,17 @@ done
 
 op_line=""
 op_number=0
+shown_page=0
 # A failure names the operation, keeps the layout it started from and says how to replay it.
 soak_fail() {
     local kept=$keep/soak-layout-before-op-$op_number.json
     [ -f "$GUI_WORK/before-op.json" ] && cp "$GUI_WORK/before-op.json" "$kept"
-    fail "$* — during: $op_line"$'\n'"replay: SOAK_SEED=$seed SOAK_FROM=$op_number SOAK_LAYOUT=$kept bash $0"
+    fail "$* — during: $op_line"$'\n'"replay: SOAK_SEED=$seed SOAK_FROM=$op_number SOAK_LAYOUT=$kept SOAK_PAGE=$shown_page bash $0"
 }
+# A step that fails outside the waits says where, with the replay line.
+set -E
+trap 'soak_fail "a step failed (line $LINENO: $BASH_COMMAND)"' ERR
+
 # Like wait_until, but a timeout is a soak failure with its replay line.
 await() {
     local seconds=$1 description=$2
@@ -78,6 +84,13 @@ layout_fault() {
          /^      App / { inner++ }
          /^      Folder / { bad = "a folder in a folder" }
          END { if (open && !items) bad = "an empty page"; if (folder && !inner) bad = "an empty folder"; if (bad) print bad }' <<<"$dump"
+}
+# The last change is saved half a second after it: waits for a layout without faults, then
+# reports the fault that stayed.
+settled_layout() {
+    local deadline=$((SECONDS + 10))
+    until no_layout_fault || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+    check_layout
 }
 check_layout() {
     local fault
@@ -121,13 +134,25 @@ rnd() {
 slot_x() { echo $((slot0_x + ($1 % cols) * pitch_x)); }
 slot_y() { echo $((slot0_y + ($1 / cols) * pitch_y)); }
 gap_x() { echo $(($(slot_x "$1") + pitch_x / 2)); }
+# glide_to_place T: carries the dragged item to where it takes place T of a page that is not its
+# own: the gap after slot T − 1, or left of the first slot for place 0.
+glide_to_place() {
+    if [ "$1" -eq 0 ]; then
+        pointer_glide $((slot0_x - pitch_x / 2)) "$slot0_y" 4
+    else
+        pointer_glide "$(gap_x $(($1 - 1)))" "$(slot_y $(($1 - 1)))" 4
+    fi
+}
 
 # Back to an idle launcher with no folder open, showing PAGE.
-go_to_page() {
+close_folder() {
     if ! state_matches 'folder=- '; then
         xdotool key Escape
         await 10 "the folder to close" state_matches 'folder=- .*transition=idle'
     fi
+}
+go_to_page() {
+    close_folder
     [ "$(page_now)" = "$1" ] && return 0
     local dot
     dot=$(geometry_line | tr ' ' '\n' | awk -v k="$1" '/^dots=/ { on = 1; next } on && n++ == k { print; exit }' | tr ',' ' ')
@@ -192,11 +217,11 @@ op_edge_turn() {
     n=$(geometry_field cells)
     rnd $((n + 1)); target=$R
     while [ "$target" -gt 0 ] && [ $((target % cols)) -eq 0 ]; do target=$((target - 1)); done
-    local slot=$((target > 0 ? target - 1 : 0))
-    pointer_glide "$(gap_x "$slot")" "$(slot_y "$slot")" 5
+    glide_to_place "$target"
     await 10 "a place for $id on page $to" cell_position placeholder
-    local neighbour=""
-    [ "$target" -gt 0 ] && neighbour=$(cell_ids | sed -n "$((target))p")
+    # The item lands where its placeholder stands: after the cell shown before it.
+    local neighbour
+    neighbour=$(cell_ids | awk '$0 == "placeholder" { print prev; exit } { prev = $0 }')
     drag_release
     await 10 "$id to be saved beside $neighbour" saved_after "$id" "$neighbour"
     [ "$to" -lt "$pages" ] || op_line+=" (new page)"
@@ -220,12 +245,7 @@ op_make_folder() {
     op_line+=": folder $dragged@$a onto $target@$b ($([ "$on_bubble" = yes ] && echo dropped on the bubble || echo dropped inside))"
     echo "$op_line"
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
-    read -r tx ty <<<"$(cell_position "$target")"
-    pointer_glide "$tx" "$ty" 5
-    # The path may have crossed a gap and moved the target aside: follow it, and settle there.
-    read -r tx ty <<<"$(cell_position "$target")"
-    pointer_glide "$tx" "$ty" 2
-    pointer_settle
+    glide_onto "$target"
     if [ "$on_bubble" = yes ]; then
         await 10 "the bubble to hold on $target" state_matches " bubble=holding hovering=$target "
         drag_release
@@ -257,9 +277,7 @@ op_into_folder() {
     op_line+=": into folder $dragged@$a -> $folder@$f"
     echo "$op_line"
     drag_begin "$(slot_x "$a")" "$(slot_y "$a")"
-    read -r tx ty <<<"$(cell_position "$folder")"
-    pointer_glide "$tx" "$ty" 5
-    pointer_settle
+    glide_onto "$folder"
     await 10 "the folder $folder to open for the drag" state_matches " folder=$folder .* grid=folder .* drag=moving "
     # After the folder's last icon (on its first page): the gap after it, or its first slot.
     local last
@@ -290,7 +308,7 @@ op_out_of_folder() {
     rnd ${#inside[@]}
     index=$R
     local id=${inside[$index]} remaining
-    remaining=$(saved_folder_ids "$folder" | tr ' ' '\n' | grep -vx "$id" | tr '\n' ' ' | sed 's/ $//')
+    remaining=$(saved_folder_ids "$folder" | tr ' ' '\n' | { grep -vx "$id" || true; } | tr '\n' ' ' | sed 's/ $//')
     op_line+=": out of folder $id@$index from $folder@$f"
     echo "$op_line"
     read -r ax ay <<<"$(cell_position "$id")"
@@ -303,8 +321,7 @@ op_out_of_folder() {
     n=$(geometry_field cells)
     rnd $((n + 1)); target=$R
     while [ "$target" -gt 0 ] && [ $((target % cols)) -eq 0 ]; do target=$((target - 1)); done
-    local slot=$((target > 0 ? target - 1 : 0))
-    pointer_glide "$(gap_x "$slot")" "$(slot_y "$slot")" 4
+    glide_to_place "$target"
     await 10 "a place for $id in the main grid" cell_position placeholder
     drag_release
     await 10 "$id to be saved on a page" is_saved "$id"
@@ -360,15 +377,19 @@ op_line="start"
 check_layout
 
 # The main grid's slots are where they are on every page: slot 0 and the steps from it.
-[ "$(page_now)" = 0 ] || go_to_page 0
+go_to_page 0
 read -r slot0_x slot0_y <<<"$(cell_position "$(cell_ids | head -n 1)")"
 read -r pitch_x pitch_y <<<"$(geometry_field pitch | tr ',' ' ')"
 cols=$(geometry_field cols)
 read -r grid_x grid_y grid_w grid_h <<<"$(geometry_field gridRect | tr ',' ' ')"
 
+go_to_page "${SOAK_PAGE:-0}"
 started=$SECONDS
 for ((op_number = from; op_number <= ops; op_number++)); do
     rng=$(((seed * 7919 + op_number * 104729) % 2147483648))
+    # Each operation starts from the main grid: what it meets is the layout and the page shown.
+    close_folder
+    shown_page=$(page_now)
     cp "$(layout_file)" "$GUI_WORK/before-op.json"
     # Mostly the page on screen (turning costs time), else any.
     rnd 3
@@ -393,15 +414,13 @@ for ((op_number = from; op_number <= ops; op_number++)); do
     esac
     await 10 "the launcher to settle after the operation" state_matches 'transition=idle .* drag=none '
     if [ $((op_number % check_every)) -eq 0 ]; then
-        # The last change is saved half a second after it: the file is read once it is quiet.
-        await 10 "the layout to be saved without faults" no_layout_fault
-        check_layout
+        settled_layout
         echo "layout checked after operation $op_number ($((SECONDS - started)) s)"
     fi
 done
 op_number=$((ops))
 op_line="the end"
-await 10 "the final layout to be saved without faults" no_layout_fault
+settled_layout
 tilebloom --quit
 wait_until 10 "Tilebloom to end after --quit" has_ended "$TILEBLOOM_PID"
 check_layout

@@ -154,6 +154,17 @@ pointer_glide() {
 # makes folders starts again only on a movement, and X sends none while the pointer is still.
 pointer_settle() { xdotool mousemove_relative -- 1 0; }
 
+# glide_onto ID: carries the dragged item onto the icon of ID and rests there. Crossing a gap on
+# the way can move the icons aside, so the pointer follows its target before it settles.
+glide_onto() {
+    local x y
+    read -r x y <<<"$(cell_position "$1")" || return 1
+    pointer_glide "$x" "$y" 6
+    read -r x y <<<"$(cell_position "$1")" || return 1
+    pointer_glide "$x" "$y" 2
+    pointer_settle
+}
+
 # drag_begin X Y: presses at X,Y and moves beyond the desktop's drag distance (10 pixels by
 # default), which makes the press an item drag; waits until the launcher carries the item.
 drag_begin() {
