@@ -128,8 +128,14 @@ std::optional<QString> ArrangingController::pasteboardWriterForItem(int index) {
     if (isFolderShown()) {
         started.source.folderId = openFolderItem().id();
     }
-    state_.setDrag(std::move(started));
+    setCarried(std::move(started));
     return drag()->item.id();
+}
+
+void ArrangingController::setCarried(std::optional<ItemDrag> drag) {
+    const bool carrying = drag.has_value();
+    state_.setDrag(std::move(drag));
+    store_.holdRescans(carrying);
 }
 
 void ArrangingController::draggingSessionWillBegin() {
@@ -477,7 +483,7 @@ bool ArrangingController::acceptDrop(Point location) {
             vc_.reloadPages(u, false);
         }
     }
-    state_.setDrag(std::nullopt);
+    setCarried(std::nullopt);
     reorderDelayTimer_.cancel();
     reloadShownGrid();
     return true;

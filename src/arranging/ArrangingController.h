@@ -120,6 +120,8 @@ private:
     void returnItemToFolder(const RudidiveItem& item, const QString& folderId);
     void putBackDragFromMainViewIntoFolder();
     void resetDragState();
+    // The one way the carried item changes: the store holds its rescans while an item is carried.
+    void setCarried(std::optional<ItemDrag> drag);
     void cleanPages();
     void commitPages();
     void commitRootPages();

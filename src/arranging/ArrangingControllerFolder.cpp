@@ -136,7 +136,7 @@ void ArrangingController::closeFolder() {
     }
     commitFolder(folder, std::nullopt);
     state_.closeFolder();
-    state_.setDrag(std::nullopt);
+    setCarried(std::nullopt);
     state_.stopItemMovement();
     pageScrollTimer_.cancel();
     folderExitTimer_.cancel();

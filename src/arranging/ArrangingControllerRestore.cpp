@@ -145,7 +145,7 @@ void ArrangingController::returnItemToFolder(const RudidiveItem& item, const QSt
 }
 
 void ArrangingController::resetDragState() {
-    state_.setDrag(std::nullopt);
+    setCarried(std::nullopt);
     pageScrollTimer_.cancel();
     folderExitTimer_.cancel();
     folderHoverCooldownTimer_.cancel();

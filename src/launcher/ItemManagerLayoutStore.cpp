@@ -27,4 +27,8 @@ void ItemManagerLayoutStore::scheduleAppRescan() {
     manager_->scheduleAppRescan();
 }
 
+void ItemManagerLayoutStore::holdRescans(bool held) {
+    manager_->setRescansHeld(held);
+}
+
 }  // namespace tb

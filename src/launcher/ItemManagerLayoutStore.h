@@ -20,6 +20,7 @@ public:
     void setRootPages(RudidiveItem::List rootPages) override;
     [[nodiscard]] std::optional<Error> save() override;
     void scheduleAppRescan() override;
+    void holdRescans(bool held) override;
 
 private:
     std::shared_ptr<RudidiveItemManager> manager_;

@@ -18,6 +18,9 @@ public:
     // Writes the layout; the failure, or nothing.
     [[nodiscard]] virtual std::optional<Error> save() = 0;
     virtual void scheduleAppRescan() = 0;
+    // While an item is carried it is on no page, so a rescan merged then would add it a second
+    // time. Held, a rescan that finishes waits and is merged when the hold ends.
+    virtual void holdRescans(bool held) = 0;
 
     // After every replacement of the root pages, by anyone (a drop, a merged rescan, an import).
     Signal<> rootPagesChanged;

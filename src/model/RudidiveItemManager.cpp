@@ -254,8 +254,23 @@ bool RudidiveItemManager::mergeRescannedApps(const ApplicationScan& scan) {
         warnAboutUnreadable(scan.unreadable);
         return false;
     }
-    mergeDiscoveredApps(scan);
+    warnAboutUnreadable(scan.unreadable);
+    QSet<QString> stillInstalled;
+    for (const UnreadableApp& app : scan.unreadable) stillInstalled.insert(app.bundleID);
+    RudidiveItem::List merged = LayoutMerge::merge(rootPages(), scan.apps, stillInstalled);
+    if (merged == rootPages())
+        return true;
+    setRootPages(std::move(merged));
     return true;
+}
+
+void RudidiveItemManager::setRescansHeld(bool held) {
+    rescansHeld_ = held;
+    if (!held && heldRescan_) {
+        const ApplicationScan scan = std::move(*heldRescan_);
+        heldRescan_.reset();
+        mergeRescannedApps(scan);
+    }
 }
 
 void RudidiveItemManager::warnAboutUnreadable(const std::vector<UnreadableApp>& unreadable) {
@@ -307,8 +322,12 @@ void RudidiveItemManager::scheduleAppRescan() {
                              return;
                          ApplicationScan scan = applications->scan();
                          mainQueue.async([weakSelf, scan = std::move(scan)] {
-                             if (auto self = weakSelf.lock())
-                                 self->mergeRescannedApps(scan);
+                             if (auto self = weakSelf.lock()) {
+                                 if (self->rescansHeld_)
+                                     self->heldRescan_ = std::move(scan);
+                                 else
+                                     self->mergeRescannedApps(scan);
+                             }
                          });
                      });
 }

@@ -110,6 +110,10 @@ public:
     // (Re)starts the debounced rescan: rescanDelay after the last call the applications are
     // scanned on a utility queue and merged on the main queue. Main thread.
     void scheduleAppRescan();
+    // While held, a rescan that finishes is kept (the latest one) instead of merged, and merged
+    // when the hold ends: the launcher holds rescans while an item is carried, which is then on
+    // no page and would be added again. Main thread.
+    void setRescansHeld(bool held);
 
     [[nodiscard]] Result<std::optional<QString>> legacyDatabaseURL() const;
     [[nodiscard]] std::optional<QString> defaultDatabaseURL() const;
@@ -121,7 +125,8 @@ public:
     void mergeDiscoveredApps(const std::vector<DiscoveredApp>& apps);
     void mergeDiscoveredApps(const ApplicationScan& scan);
     // The rescan's merge: like mergeDiscoveredApps, but a scan that found nothing leaves a layout
-    // that holds applications alone (an unreadable folder must not empty the user's layout).
+    // that holds applications alone (an unreadable folder must not empty the user's layout), and
+    // a merge that changes nothing replaces nothing (the launcher would reload its pages for it).
     // Returns whether it merged.
     bool mergeRescannedApps(const std::vector<DiscoveredApp>& apps);
     bool mergeRescannedApps(const ApplicationScan& scan);
@@ -138,6 +143,8 @@ private:
     std::shared_ptr<const RudidiveItem::List> current_;
     QHash<QString, const RudidiveItem*> byID_;
     PendingWork rescan_;
+    bool rescansHeld_ = false;
+    std::optional<ApplicationScan> heldRescan_;
     QSet<QString> warnedEntries_;  // unreadable entries already warned about (the rescan repeats)
 
     // What we know of the layout file, to tell outside changes from our own saves (which run on a

@@ -40,6 +40,8 @@ TEST(ItemDrag, ReorderingOnTheSourcePageMovesOnlyThroughGapsAndCommitsOnDrop) {
     ArrangingTestWorld world(twoPages());
     auto& vm = world.start();
     ASSERT_TRUE(world.beginDrag(0));
+    // While an item is carried the store merges no rescan (the item is on no page then).
+    EXPECT_TRUE(world.store.rescansHeld);
     // Resting on the middle of another item is the folder zone: nothing moves.
     world.moveTo(world.centre(2));
     world.advance(0.3);
@@ -57,6 +59,7 @@ TEST(ItemDrag, ReorderingOnTheSourcePageMovesOnlyThroughGapsAndCommitsOnDrop) {
     EXPECT_TRUE(world.drop());
     EXPECT_EQ(world.rootPageIds(), (QStringList{"a1 a2 a3 a0 a4 a5", "b0 b1 b2"}));
     EXPECT_FALSE(world.state().drag());
+    EXPECT_FALSE(world.store.rescansHeld);
     EXPECT_FALSE(world.view.hiddenCell);
 }
 
@@ -118,6 +121,7 @@ TEST(ItemDrag, ReleasingOutsideKeepsThePlaceholderPositionOnAnotherPageAndTheOld
         ASSERT_EQ(world.shownIds(), (QStringList{"a0", "a2", "a3", "a4", "a1", "a5"}));
         world.endOutside();
         EXPECT_EQ(world.shownIds(), (QStringList{"a0", "a1", "a2", "a3", "a4", "a5"}));
+        EXPECT_FALSE(world.store.rescansHeld);
         EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 a1 a2 a3 a4 a5", "b0 b1 b2"}));
         EXPECT_EQ(vm.pages().size(), 2u);
     }

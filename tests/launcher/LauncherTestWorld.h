@@ -31,11 +31,13 @@ public:
         return saveFailure ? std::optional<Error>(Error{*saveFailure}) : std::nullopt;
     }
     void scheduleAppRescan() override { ++rescans; }
+    void holdRescans(bool held) override { rescansHeld = held; }
 
     RudidiveItem::List roots;
     std::optional<QString> saveFailure;
     int saves = 0;
     int rescans = 0;
+    bool rescansHeld = false;
 };
 
 class FakeSwipeSource final : public PageSwipeSource {

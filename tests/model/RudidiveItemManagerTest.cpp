@@ -206,6 +206,49 @@ TEST_F(StoreTest, RescanRequestsAreDebouncedAndMergeOnTheMainQueue) {
     EXPECT_EQ(source->scans, before);
 }
 
+TEST_F(StoreTest, ARescanThatChangesNothingReplacesNothingAndAHeldOneWaitsForTheRelease) {
+    auto store = makeStore();
+    store->load();
+    source->apps = {found("a"), found("b")};
+    onMain([&] { store->scheduleAppRescan(); });
+    scheduler.advance(seconds(5));
+    ASSERT_EQ(dump(*store), "Page page-0 title=Page 1\n  App a bundle=a\n  App b bundle=b\n");
+    int changes = 0;
+    auto subscription =
+        notifications.addObserver(RudidiveItemManager::rootPagesDidChange, [&](const Notification&) { ++changes; });
+
+    // The same applications again: the launcher would reload its pages (and lose a drag) for nothing.
+    onMain([&] { store->scheduleAppRescan(); });
+    scheduler.advance(seconds(5));
+    EXPECT_EQ(changes, 0);
+
+    // An item carried by the launcher is on no page: here "b" is out of the layout while held. A
+    // rescan that finishes then must not add it back, or the drop would make a second "b".
+    onMain([&] {
+        store->setRescansHeld(true);
+        store->setRootPages({RudidiveItem::makePage("page-0", std::nullopt, {RudidiveItem::makeApp("a", {}, {"a", 0, {}})})});
+    });
+    changes = 0;
+    source->apps = {found("a"), found("b"), found("c")};
+    onMain([&] { store->scheduleAppRescan(); });
+    scheduler.advance(seconds(5));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(dump(*store), "Page page-0 title=nil\n  App a bundle=a\n");
+    // The drop puts "b" into a folder; the release then merges what the held scan found new.
+    onMain([&] {
+        store->setRootPages({RudidiveItem::makePage(
+            "page-0", std::nullopt,
+            {RudidiveItem::makeApp("a", {}, {"a", 0, {}}),
+             RudidiveItem::makeFolder("f", QString("Games"),
+                                      {RudidiveItem::makePage("fp", std::nullopt,
+                                                              {RudidiveItem::makeApp("b", {}, {"b", 0, {}})})})})});
+        store->setRescansHeld(false);
+    });
+    EXPECT_EQ(dump(*store),
+              "Page page-0 title=nil\n  App a bundle=a\n  Folder f title=Games\n    FolderPage fp title=nil\n"
+              "      App b bundle=b\n  App c bundle=c\n");
+}
+
 TEST_F(StoreTest, UnreadableEntriesKeepTheirItemsAndAreWarnedAboutOncePerRun) {
     file = std::make_shared<InMemoryLayoutPersistence>(LayoutFileCodec::encode({RudidiveItem::makePage(
         "p", std::nullopt,
