@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -206,14 +207,23 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    // The soft shadow: rings around the panel only, not under it. Large antialiased fills are
+    // slow, and the part of each ring under the panel is folded into the glass's colour below.
+    QPainterPath panel;
+    panel.addRoundedRect(rect, radius, radius);
+    painter.setBrush(QColor(0, 0, 0, 9));
     for (int ring = 6; ring >= 1; --ring) {
         const double grow = ring * 3.0;
-        painter.setBrush(QColor(0, 0, 0, 9));
-        painter.drawRoundedRect(rect.adjusted(-grow, -grow + 4, grow, grow + 4), radius + grow, radius + grow);
+        QPainterPath band;
+        band.setFillRule(Qt::OddEvenFill);
+        band.addRoundedRect(rect.adjusted(-grow, -grow + 4, grow, grow + 4), radius + grow, radius + grow);
+        band.addPath(panel);
+        painter.drawPath(band);
     }
+    // The glass as it looks over six shadow rings: slightly darker and denser than alone.
     QLinearGradient glass(rect.topLeft(), rect.bottomLeft());
-    glass.setColorAt(0, QColor(34, 36, 46, 200));
-    glass.setColorAt(1, QColor(18, 19, 26, 214));
+    glass.setColorAt(0, QColor(32, 34, 44, 211));
+    glass.setColorAt(1, QColor(17, 18, 25, 222));
     painter.setBrush(glass);
     painter.drawRoundedRect(rect, radius, radius);
     painter.setBrush(Qt::NoBrush);

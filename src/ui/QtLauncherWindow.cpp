@@ -313,6 +313,9 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
+    // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
+    // coming and going scales this picture instead of filling its shadow rings again.
+    QImage panelPicture;
     bool gridDirty = true;
     // The grid picture reached the screen since the last reload: only then is it the page a
     // following transition slides away (a page reloaded twice before a frame keeps the first).
@@ -402,6 +405,9 @@ struct QtLauncherWindow::Impl {
         return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
     }
     [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    // How far the panel's shadow reaches beyond its frame (points).
+    static constexpr double kPanelShadowReach = 24;
+    const QImage& folderPanelPicture(const QRectF& frame);
     [[nodiscard]] QRectF panelTitleRect() const {
         const QRectF frame = panelFrame();
         return {frame.center().x() - 220, frame.top() + 6, 440, 40};
@@ -1357,6 +1363,19 @@ bool QtLauncherWindow::Impl::panelAnimating() const {
            running(panel.headerClock, headerIn) || running(panel.gridClock, gridIn);
 }
 
+const QImage& QtLauncherWindow::Impl::folderPanelPicture(const QRectF& frame) {
+    const QSizeF points = frame.size() + QSizeF(2 * kPanelShadowReach, 2 * kPanelShadowReach);
+    const double ratio = pixelRatio();
+    const QSize pixels(static_cast<int>(std::ceil(points.width() * ratio)),
+                       static_cast<int>(std::ceil(points.height() * ratio)));
+    if (panelPicture.size() != pixels || panelPicture.devicePixelRatio() != ratio) {
+        panelPicture = blankImage(points);
+        QPainter painter(&panelPicture);
+        paint::drawFolderPanel(painter, QRectF(QPointF(kPanelShadowReach, kPanelShadowReach), frame.size()), 26);
+    }
+    return panelPicture;
+}
+
 void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     using Step = FolderPanelView::Step;
     const QRectF frame = panelFrame();
@@ -1402,7 +1421,9 @@ void QtLauncherWindow::Impl::paintFolderPanel(QPainter& painter) {
     painter.scale(scale, scale);
     painter.translate(-frame.center());
     painter.setOpacity(opacity);
-    paint::drawFolderPanel(painter, frame, 26);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(frame.adjusted(-kPanelShadowReach, -kPanelShadowReach, kPanelShadowReach, kPanelShadowReach),
+                      folderPanelPicture(frame));
 
     if (!titleField->isVisible()) {
         // Moving with the panel; the line edit takes over once it stands still.
