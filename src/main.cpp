@@ -393,11 +393,20 @@ int main(int argc, char** argv) {
 
     const tb::wallpaper::BlurCache blurCache;
     tb::WallpaperProvider::Sources wallpaperSources;
+    // Which picture the desktop shows, cheaply; its pixels are read only when no blurred copy of it
+    // is at hand, a file's on a worker thread.
     wallpaperSources.desktopPicture = [x11](const QRect& screen) -> std::optional<tb::WallpaperProvider::Picture> {
-        if (auto picture = tb::desktopPictureForScreen(x11, screen)) {
-            return tb::WallpaperProvider::Picture{std::move(picture->image), picture->identity};
+        auto reference = tb::desktopPictureReferenceForScreen(x11, screen);
+        if (!reference) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        tb::WallpaperProvider::Picture picture;
+        picture.identity = reference->identity;
+        picture.readsOnAnyThread = reference->readsOnAnyThread();
+        picture.read = [x11, reference = std::move(*reference), screen] {
+            return tb::readDesktopPicture(x11, reference, screen);
+        };
+        return picture;
     };
     wallpaperSources.defaultPicturePath = tb::resourcePath(QStringLiteral("wallpaper/default.jpg"));
     wallpaperSources.loadBlurred = [&blurCache](const QString& identity) { return blurCache.load(identity); };
