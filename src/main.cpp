@@ -56,6 +56,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QScreen>
 #include <QSet>
@@ -64,6 +65,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -71,6 +73,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 // Xlib last: its macros (None, Bool, Status…) would clash with the names above.
 #include <X11/Xlib.h>
@@ -304,8 +307,18 @@ int main(int argc, char** argv) {
     }
 
     markStartUp("start-up");
+    // Reading fontconfig's configuration and font caches, and Qt's list of the fonts made from it,
+    // take tens of milliseconds, and the window's first text field needs both. They are made on a
+    // thread beside the start-up's other work: fontconfig's at once, Qt's (thread-safe, under its
+    // own lock) once the application exists. Joined before the window's first widget, so the main
+    // thread never reads them a second time.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication application(argc, argv);
     markStartUp("application-made");
+    std::jthread fontDatabase([&fontConfiguration] {
+        fontConfiguration.join();
+        (void)QFontDatabase::families();
+    });
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
     QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
@@ -393,11 +406,20 @@ int main(int argc, char** argv) {
 
     const tb::wallpaper::BlurCache blurCache;
     tb::WallpaperProvider::Sources wallpaperSources;
+    // Which picture the desktop shows, cheaply; its pixels are read only when no blurred copy of it
+    // is at hand, a file's on a worker thread.
     wallpaperSources.desktopPicture = [x11](const QRect& screen) -> std::optional<tb::WallpaperProvider::Picture> {
-        if (auto picture = tb::desktopPictureForScreen(x11, screen)) {
-            return tb::WallpaperProvider::Picture{std::move(picture->image), picture->identity};
+        auto reference = tb::desktopPictureReferenceForScreen(x11, screen);
+        if (!reference) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        tb::WallpaperProvider::Picture picture;
+        picture.identity = reference->identity;
+        picture.readsOnAnyThread = reference->readsOnAnyThread();
+        picture.read = [x11, reference = std::move(*reference), screen] {
+            return tb::readDesktopPicture(x11, reference, screen);
+        };
+        return picture;
     };
     wallpaperSources.defaultPicturePath = tb::resourcePath(QStringLiteral("wallpaper/default.jpg"));
     wallpaperSources.loadBlurred = [&blurCache](const QString& identity) { return blurCache.load(identity); };
@@ -439,6 +461,8 @@ int main(int argc, char** argv) {
     if (plan == tb::NoInstancePlan::showNow) {
         windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
     }
+    fontDatabase.join();
+    markStartUp("fonts-ready");
     tb::QtLauncherWindow window(icons, workspace, windowHooks);
     launcherWidget = window.widget();
     if (plan != tb::NoInstancePlan::showNow) {

@@ -37,10 +37,16 @@ QString WallpaperProvider::fileIdentity(const QString& path) {
 void WallpaperProvider::provide(const QRect& screen, Deliver deliver) {
     QImage picture;
     QString identity;
+    std::function<QImage()> read;
+    bool readsOnAnyThread = false;
     if (auto desktop = sources_.desktopPicture ? sources_.desktopPicture(screen) : std::nullopt;
-        desktop && !desktop->image.isNull() && !desktop->identity.isEmpty()) {
+        desktop && (!desktop->image.isNull() || desktop->read) && !desktop->identity.isEmpty()) {
         picture = std::move(desktop->image);
         identity = desktop->identity;
+        if (picture.isNull()) {
+            read = std::move(desktop->read);
+            readsOnAnyThread = desktop->readsOnAnyThread;
+        }
     } else {
         identity = fileIdentity(sources_.defaultPicturePath);
         if (identity.isEmpty()) {
@@ -67,14 +73,23 @@ void WallpaperProvider::provide(const QRect& screen, Deliver deliver) {
         running->waiting.push_back(std::move(deliver));
         return;
     }
+    // Pixels that only the main thread may read are read now, and only now that no blurred copy
+    // of them is known.
+    if (read && !readsOnAnyThread) {
+        picture = read();
+        read = nullptr;
+    }
     blurring_.push_back({identity, {std::move(deliver)}});
 
     Queue& main = scheduler_.main();
     scheduler_.global(QueuePriority::userInitiated)
-        .async([&main, picture, identity, path = sources_.defaultPicturePath, blur = sources_.blur,
-                store = sources_.storeBlurred,
+        .async([&main, picture, read = std::move(read), identity, path = sources_.defaultPicturePath,
+                blur = sources_.blur, store = sources_.storeBlurred,
                 done = lifetime_.guard([this](const QString& id, const QImage& image) { finish(id, image); })] {
-            const QImage source = picture.isNull() ? readPicture(path) : picture;
+            QImage source = picture.isNull() && read ? read() : picture;
+            if (source.isNull()) {
+                source = readPicture(path);
+            }
             QImage blurred = source.isNull() || !blur ? QImage() : blur(source);
             if (!blurred.isNull() && store) {
                 store(identity, blurred);

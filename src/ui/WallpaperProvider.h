@@ -24,6 +24,11 @@ public:
         QImage image;
         // Stable for the same picture (a path with size and time, or a hash of the pixels).
         QString identity;
+        // When `image` is null: reads the pixels, only when no blurred copy of `identity` is known
+        // (a null image: the bundled default is painted instead). On a worker thread when
+        // `readsOnAnyThread`, else on the main thread.
+        std::function<QImage()> read = nullptr;
+        bool readsOnAnyThread = false;
     };
     struct Sources {
         // The desktop's picture for a screen (root coordinates), or none. Main thread.

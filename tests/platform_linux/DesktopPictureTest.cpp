@@ -195,6 +195,13 @@ TEST(DesktopPictureFilesTest, LoadsTheConfiguredPictureWithinLimits) {
     EXPECT_EQ(desktopPictureForScreen(nullptr, QRect(0, 0, 100, 100))->identity, picture->identity);
     EXPECT_EQ(desktopPictureForScreen(nullptr, QRect(0, 0, 1000, 1000))->image.size(), QSize(400, 300));
 
+    // The reference names the same picture without decoding it, and reads it on request.
+    const auto reference = desktopPictureReferenceForScreen(nullptr, QRect(0, 0, 100, 100));
+    ASSERT_TRUE(reference.has_value());
+    EXPECT_EQ(reference->identity, picture->identity);
+    EXPECT_TRUE(reference->readsOnAnyThread());
+    EXPECT_EQ(readDesktopPicture(nullptr, *reference, QRect(0, 0, 100, 100)).size(), QSize(266, 200));
+
     // A header that claims a gigantic picture is refused before decoding; so is a broken file.
     const QString huge = home.write(QStringLiteral("huge.ppm"), "P6\n20000 20000\n255\n" + QByteArray(64, '\0'));
     home.write(kXfconfFile, xfconf(huge));
@@ -262,8 +269,21 @@ TEST_F(DesktopPictureRootTest, CropsTheRootPixmapToTheScreenAndReadsItsColours) 
     ASSERT_TRUE(clipped.has_value());
     EXPECT_EQ(clipped->image.size(), QSize(100, 100));
 
-    // The same picture keeps its identity; another picture gets another.
+    // The same picture keeps its identity, whether read whole or only referred to; another
+    // picture gets another, even one drawn into the same pixmap (a band across the screen).
     EXPECT_EQ(desktopPictureForScreen(connection.get(), QRect(700, 100, 200, 50))->identity, picture->identity);
+    const auto reference = desktopPictureReferenceForScreen(connection.get(), QRect(700, 100, 200, 50));
+    ASSERT_TRUE(reference.has_value());
+    EXPECT_EQ(reference->identity, picture->identity);
+    EXPECT_FALSE(reference->readsOnAnyThread());
+    EXPECT_EQ(readDesktopPicture(connection.get(), *reference, QRect(700, 100, 200, 50)), picture->image);
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, 0x102030);
+    XFillRectangle(display, pixmap, gc, 0, 120, 1600, 10);
+    XFreeGC(display, gc);
+    connection->sync();
+    EXPECT_NE(desktopPictureReferenceForScreen(connection.get(), QRect(700, 100, 200, 50))->identity,
+              picture->identity);
     const unsigned long other = makePixmap(1600, 900, 0xff0000, 0x1ec851, 800);
     setRootPixmap("_XROOTPMAP_ID", other);
     EXPECT_NE(desktopPictureForScreen(connection.get(), QRect(700, 100, 200, 50))->identity, picture->identity);

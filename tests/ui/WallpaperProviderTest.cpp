@@ -114,6 +114,56 @@ TEST_F(WallpaperProviderTest, WithoutADesktopPictureTheBundledDefaultIsUsed) {
     EXPECT_EQ(delivered.size(), 1u);
 }
 
+// A desktop picture handed over as a reader: its pixels are read only when no blurred copy is
+// known, on the thread the source allows, and a picture that cannot be read paints the default.
+TEST_F(WallpaperProviderTest, PixelsAreReadOnlyWhenNoBlurredCopyIsKnown) {
+    ASSERT_TRUE(filled(Qt::green).save(defaultPath));
+    struct Case {
+        const char* what;
+        bool readsOnAnyThread;
+        QColor pixels;  // invalid: the picture cannot be read
+        int readsOnTheCallersTurn;
+        QColor painted;
+    };
+    const Case cases[] = {
+        {"a file, read on a worker", true, Qt::blue, 0, Qt::blue},
+        {"a pixmap, read on the main thread", false, Qt::blue, 1, Qt::blue},
+        {"a file that does not decode", true, QColor(), 0, Qt::green},
+        {"a pixmap gone before it was read", false, QColor(), 1, Qt::green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        delivered.clear();
+        blurs = 0;
+        int reads = 0;
+        WallpaperProvider::Picture reader;
+        reader.identity = QStringLiteral("file:/pictures/lake.jpg:1:2");
+        reader.readsOnAnyThread = c.readsOnAnyThread;
+        reader.read = [&reads, pixels = c.pixels] {
+            ++reads;
+            return pixels.isValid() ? filled(pixels) : QImage();
+        };
+        desktop = reader;
+
+        auto provider = makeProvider();
+        provide(*provider);
+        EXPECT_EQ(reads, c.readsOnTheCallersTurn);
+        scheduler.runReady();
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(delivered, std::vector<QColor>{c.painted});
+
+        // Shown again, and at the next start: the blurred copy is used, the picture is not read.
+        provide(*provider);
+        provider = makeProvider();
+        provide(*provider);
+        scheduler.runReady();
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(blurs, 1);
+        EXPECT_EQ(delivered.size(), 3u);
+    }
+}
+
 TEST_F(WallpaperProviderTest, ABlurFinishingAfterTheProviderIsGoneDeliversNothing) {
     auto provider = makeProvider();
     provide(*provider);

@@ -23,6 +23,7 @@
 // After Qt: Xlib defines macros (Bool, Status) that Qt headers must not see.
 #include "platform/linux/X11ErrorTrap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -33,8 +34,8 @@ namespace {
 // Pictures larger than this on either side are refused before decoding: no desktop shows them
 // and decoding one could take gigabytes.
 constexpr int kMaximumPictureSide = 16384;
-// The grid of pixels the identity of a root picture is computed from.
-constexpr int kIdentitySamples = 32;
+// How many lines of a root picture its identity is computed from.
+constexpr int kIdentityLines = 16;
 
 // --- the root window's pixmap ---------------------------------------------------------------------
 
@@ -65,37 +66,29 @@ QImage convert(XImage* image, const XVisualInfo& visual) {
     return rgb32FromPixels(reinterpret_cast<const unsigned char*>(image->data), layout);
 }
 
-// FNV-1a over a grid of pixels, the size and the pixmap: cheap, and a new picture changes it.
-QString pixelIdentity(const QImage& image, unsigned long pixmap) {
-    quint64 hash = 1469598103934665603ULL;
-    const auto mix = [&hash](quint64 value) {
+// FNV-1a, fed the size, the pixmap and a few whole lines of pixels: cheap, and a new picture
+// changes it.
+class PixelHash {
+public:
+    void mix(quint64 value) {
         for (int i = 0; i < 8; ++i) {
-            hash ^= (value >> (i * 8)) & 0xff;
-            hash *= 1099511628211ULL;
-        }
-    };
-    mix(static_cast<quint64>(image.width()));
-    mix(static_cast<quint64>(image.height()));
-    mix(pixmap);
-    for (int row = 0; row < kIdentitySamples; ++row) {
-        const int y = (image.height() - 1) * row / (kIdentitySamples - 1);
-        for (int column = 0; column < kIdentitySamples; ++column) {
-            const int x = (image.width() - 1) * column / (kIdentitySamples - 1);
-            mix(image.pixel(x, y));
+            hash_ ^= (value >> (i * 8)) & 0xff;
+            hash_ *= 1099511628211ULL;
         }
     }
-    return QStringLiteral("root:%1").arg(hash, 16, 16, QLatin1Char('0'));
-}
+    [[nodiscard]] QString identity() const { return QStringLiteral("root:%1").arg(hash_, 16, 16, QLatin1Char('0')); }
 
-std::optional<DesktopPicture> rootPicture(X11Connection* connection, const QRect& screen) {
-    if (connection == nullptr) {
-        return std::nullopt;
-    }
-    Display* display = connection->display();
-    const auto pixmap = rootPixmap(display, connection->rootWindow());
-    if (!pixmap) {
-        return std::nullopt;
-    }
+private:
+    quint64 hash_ = 1469598103934665603ULL;
+};
+
+// What reading the pixmap needs to know about it; none when it is gone or not a picture we read.
+struct PixmapShape {
+    QRect area;  // the part under the screen
+    XVisualInfo visual{};
+};
+
+std::optional<PixmapShape> pixmapShape(Display* display, unsigned long pixmap, const QRect& screen) {
     // The pixmap belongs to another client, which may free it at any moment.
     X11ErrorTrap trap(display);
     Window geometryRoot = 0;
@@ -105,32 +98,85 @@ std::optional<DesktopPicture> rootPicture(X11Connection* connection, const QRect
     unsigned int height = 0;
     unsigned int border = 0;
     unsigned int depth = 0;
-    if (XGetGeometry(display, *pixmap, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 || trap.failed()) {
+    if (XGetGeometry(display, pixmap, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 || trap.failed()) {
         return std::nullopt;
     }
-    const QRect area = screen.intersected(QRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
-    if (area.isEmpty() || (depth != 24 && depth != 32)) {
+    PixmapShape shape;
+    shape.area = screen.intersected(QRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+    if (shape.area.isEmpty() || (depth != 24 && depth != 32)) {
         return std::nullopt;
     }
-    XVisualInfo visual{};
-    if (XMatchVisualInfo(display, DefaultScreen(display), static_cast<int>(depth), TrueColor, &visual) == 0) {
+    if (XMatchVisualInfo(display, DefaultScreen(display), static_cast<int>(depth), TrueColor, &shape.visual) == 0) {
         return std::nullopt;
     }
-    XImage* image = XGetImage(display, *pixmap, area.x(), area.y(), static_cast<unsigned int>(area.width()),
-                              static_cast<unsigned int>(area.height()), AllPlanes, ZPixmap);
+    return shape;
+}
+
+// A part of the pixmap as RGB32, or a null image when the server refuses it.
+QImage readPixmap(Display* display, unsigned long pixmap, const QRect& part, const XVisualInfo& visual) {
+    X11ErrorTrap trap(display);
+    XImage* image = XGetImage(display, pixmap, part.x(), part.y(), static_cast<unsigned int>(part.width()),
+                              static_cast<unsigned int>(part.height()), AllPlanes, ZPixmap);
     if (image == nullptr || trap.failed()) {
         if (image != nullptr) {
             XDestroyImage(image);
         }
-        return std::nullopt;
+        return {};
     }
     QImage picture = convert(image, visual);
     XDestroyImage(image);
-    if (picture.isNull()) {
+    return picture;
+}
+
+std::optional<DesktopPictureReference> rootReference(X11Connection* connection, const QRect& screen) {
+    if (connection == nullptr) {
         return std::nullopt;
     }
-    const QString identity = pixelIdentity(picture, *pixmap);
-    return DesktopPicture{std::move(picture), identity};
+    Display* display = connection->display();
+    const auto pixmap = rootPixmap(display, connection->rootWindow());
+    if (!pixmap) {
+        return std::nullopt;
+    }
+    const auto shape = pixmapShape(display, *pixmap, screen);
+    if (!shape) {
+        return std::nullopt;
+    }
+    // Evenly spaced whole lines rather than the whole screen: a few kilobytes from the server
+    // instead of megabytes, and a picture set into the same pixmap still changes them.
+    PixelHash hash;
+    hash.mix(static_cast<quint64>(shape->area.width()));
+    hash.mix(static_cast<quint64>(shape->area.height()));
+    hash.mix(*pixmap);
+    const int lines = std::min(kIdentityLines, shape->area.height());
+    for (int line = 0; line < lines; ++line) {
+        const int y = shape->area.y() + (lines == 1 ? 0 : (shape->area.height() - 1) * line / (lines - 1));
+        const QImage pixels = readPixmap(display, *pixmap, QRect(shape->area.x(), y, shape->area.width(), 1),
+                                         shape->visual);
+        if (pixels.isNull()) {
+            return std::nullopt;
+        }
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(0));
+        for (int x = 0; x < pixels.width(); ++x) {
+            hash.mix(row[x]);
+        }
+    }
+    DesktopPictureReference reference;
+    reference.identity = hash.identity();
+    reference.pixmap = *pixmap;
+    reference.area = shape->area;
+    return reference;
+}
+
+QImage rootPixels(X11Connection* connection, const DesktopPictureReference& reference, const QRect& screen) {
+    if (connection == nullptr) {
+        return {};
+    }
+    Display* display = connection->display();
+    const auto shape = pixmapShape(display, reference.pixmap, screen);
+    if (!shape || shape->area != reference.area) {
+        return {};
+    }
+    return readPixmap(display, reference.pixmap, shape->area, shape->visual);
 }
 
 // --- the configured picture file ------------------------------------------------------------------
@@ -321,7 +367,8 @@ std::optional<QString> fehPicture() {
     return std::nullopt;
 }
 
-std::optional<DesktopPicture> filePicture(const QString& path, const QRect& screen) {
+// The file's identity, when its header says it is a picture of a size we read.
+std::optional<DesktopPictureReference> fileReference(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile()) {  // also refuses a FIFO, which would block the reader
         return std::nullopt;
@@ -331,33 +378,61 @@ std::optional<DesktopPicture> filePicture(const QString& path, const QRect& scre
     if (!size.isValid() || size.width() > kMaximumPictureSide || size.height() > kMaximumPictureSide) {
         return std::nullopt;
     }
+    DesktopPictureReference reference;
+    reference.identity = QStringLiteral("file:%1:%2:%3")
+                             .arg(info.absoluteFilePath())
+                             .arg(info.size())
+                             .arg(info.lastModified().toMSecsSinceEpoch());
+    reference.path = path;
+    return reference;
+}
+
+QImage filePixels(const QString& path, const QRect& screen) {
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaximumPictureSide || size.height() > kMaximumPictureSide) {
+        return {};
+    }
     // A picture far larger than the screen is decoded smaller: the caller fills the screen with
     // it, and a full-size decode of a camera picture costs hundreds of megabytes.
     const QSize enough = screen.size() * 2;
     if (!screen.isEmpty() && (size.width() > enough.width() || size.height() > enough.height())) {
         reader.setScaledSize(size.scaled(enough, Qt::KeepAspectRatioByExpanding));
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    const QString identity = QStringLiteral("file:%1:%2:%3")
-                                 .arg(info.absoluteFilePath())
-                                 .arg(info.size())
-                                 .arg(info.lastModified().toMSecsSinceEpoch());
-    return DesktopPicture{std::move(image), identity};
+    return reader.read();
 }
 
 }  // namespace
 
-std::optional<DesktopPicture> desktopPictureForScreen(X11Connection* connection, const QRect& screen) {
-    if (auto picture = rootPicture(connection, screen)) {
-        return picture;
+std::optional<DesktopPictureReference> desktopPictureReferenceForScreen(X11Connection* connection,
+                                                                        const QRect& screen) {
+    if (auto root = rootReference(connection, screen)) {
+        return root;
     }
     if (const auto path = configuredDesktopPicturePath()) {
-        return filePicture(*path, screen);
+        return fileReference(*path);
     }
     return std::nullopt;
+}
+
+QImage readDesktopPicture(X11Connection* connection, const DesktopPictureReference& reference, const QRect& screen) {
+    return reference.readsOnAnyThread() ? filePixels(reference.path, screen)
+                                        : rootPixels(connection, reference, screen);
+}
+
+std::optional<DesktopPicture> desktopPictureForScreen(X11Connection* connection, const QRect& screen) {
+    const auto reference = desktopPictureReferenceForScreen(connection, screen);
+    if (!reference) {
+        return std::nullopt;
+    }
+    QImage image = readDesktopPicture(connection, *reference, screen);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return DesktopPicture{std::move(image), reference->identity};
 }
 
 std::optional<QString> configuredDesktopPicturePath() {
