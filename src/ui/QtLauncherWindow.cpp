@@ -313,6 +313,8 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
+    // Title pictures waiting for the first frame of a start that shows the launcher at once.
+    std::vector<std::function<void()>> titlesAfterFirstFrame;
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -427,6 +429,7 @@ struct QtLauncherWindow::Impl {
     void warmPages();
     void prepareItems(const RudidiveItem::List& items);
     [[nodiscard]] QImage titleImage(const QString& text, double width);
+    void drawTitlesWhenIdle(const QStringList& titles);
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
@@ -687,12 +690,7 @@ void QtLauncherWindow::Impl::prepareItems(const RudidiveItem::List& items) {
         titles << titleText(item);
     }
     icons.warm(sources, iconPixels(), IconStore::Priority::visible);
-    const double width = titleWidth();
-    QTimer::singleShot(0, widget.get(), [this, titles, width] {
-        for (const QString& title : titles) {
-            (void)titleImage(title, width);
-        }
-    });
+    drawTitlesWhenIdle(titles);
 }
 
 void QtLauncherWindow::Impl::warmPages() {
@@ -745,12 +743,7 @@ void QtLauncherWindow::Impl::warmPages() {
             }
         }
     }
-    const double width = titleWidth();
-    QTimer::singleShot(0, widget.get(), [this, titles, width] {
-        for (const QString& title : titles) {
-            (void)titleImage(title, width);
-        }
-    });
+    drawTitlesWhenIdle(titles);
 }
 
 void QtLauncherWindow::Impl::iconArrived(const QString& key) {
@@ -906,6 +899,22 @@ void QtLauncherWindow::Impl::prepareScaledWallpaper() {
     scaledWallpaperStale = false;
 }
 
+void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
+    const double width = titleWidth();
+    const auto draw = [this, titles, width] {
+        for (const QString& title : titles) {
+            (void)titleImage(title, width);
+        }
+    };
+    // A start that shows the launcher at once paints only the wallpaper in its first frame; titles
+    // drawn before it would only hold it back.
+    if (hooks.firstFrameShown) {
+        titlesAfterFirstFrame.push_back(draw);
+        return;
+    }
+    QTimer::singleShot(0, widget.get(), draw);
+}
+
 void QtLauncherWindow::Impl::afterFirstFrame() {
     if (!widget->isVisible()) {
         return;
@@ -921,6 +930,9 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
         const auto firstFrameShown = std::move(hooks.firstFrameShown);
         hooks.firstFrameShown = nullptr;
         firstFrameShown();
+    }
+    for (auto& draw : std::exchange(titlesAfterFirstFrame, {})) {
+        QTimer::singleShot(0, widget.get(), std::move(draw));
     }
 }
 
