@@ -105,7 +105,7 @@ wait_for() {  # PATTERN [SECONDS]
 instance_pid() {
     local pid
     for pid in $(pgrep -u "$(id -u)" -x tilebloom); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
             echo "$pid"
             return
         fi

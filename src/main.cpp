@@ -67,6 +67,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <signal.h>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -259,6 +260,9 @@ int main(int argc, char** argv) {
     // Started through the small `tilebloom` program, which execs this one: keep the name people
     // and scripts look for (pgrep, top).
     prctl(PR_SET_NAME, "tilebloom", 0, 0, 0);
+    // Icons, fonts and the wallpaper blur load on worker threads; each thread would otherwise get
+    // its own malloc arena, kept for the whole run. Two are plenty for a few short bursts.
+    mallopt(M_ARENA_MAX, 2);
 
     // Install tracking and the feedback page belong to services this build does not have;
     // both modes end at once without starting the interface.
