@@ -12,14 +12,6 @@
 namespace tb {
 namespace {
 
-// Where the window draws the icon in its cell and the panel around the folder's grid.
-constexpr double kIconTopInCell = 8;
-constexpr double kPanelMarginSides = 20;
-constexpr double kPanelMarginTop = 46;
-constexpr double kPanelMarginBottom = 10;
-constexpr double kTitleTopInPanel = 6;
-constexpr double kTitleHeight = 40;
-
 QString number(double value) { return QString::number(std::lround(value)); }
 
 QString pointText(Point p) { return number(p.x) + QLatin1Char(',') + number(p.y); }
@@ -86,20 +78,8 @@ QString bubblePhaseName(ArrangingController::BubblePhase phase) {
 
 }  // namespace
 
-Rect folderPanelFrame(const Rect& folderGrid) {
-    return Rect::make(folderGrid.minX() - kPanelMarginSides, folderGrid.minY() - kPanelMarginTop,
-                      folderGrid.size.width + 2 * kPanelMarginSides,
-                      folderGrid.size.height + kPanelMarginTop + kPanelMarginBottom);
-}
-
-Point folderTitleCentre(const Rect& folderGrid) {
-    const Rect panel = folderPanelFrame(folderGrid);
-    return {panel.midX(), panel.minY() + kTitleTopInPanel + kTitleHeight / 2};
-}
-
 Point iconCentreInCell(const Rect& cellFrame) {
-    const double side = std::max(0.0, std::min(cellFrame.size.width, cellFrame.size.height - grid::kTitleBand));
-    return {cellFrame.midX(), cellFrame.minY() + kIconTopInCell + side / 2};
+    return grid::iconFrameInCell(cellFrame).center();
 }
 
 QString arrangingGeometryLine(const LauncherViewController& launcher, const ArrangingController& arranging) {
@@ -139,8 +119,8 @@ QString arrangingGeometryLine(const LauncherViewController& launcher, const Arra
            << QStringLiteral("pitch=") + pointText({params.itemSize.width + params.interitemSpacing,
                                                     params.itemSize.height + params.lineSpacing});
     fields << QStringLiteral("dots=%1").arg(dots.size()) << dots;
-    fields << QStringLiteral("panel=") + (folderShown ? rectText(folderPanelFrame(root.folderGrid)) : QStringLiteral("-"))
-           << QStringLiteral("title=") + (folderShown ? pointText(folderTitleCentre(root.folderGrid)) : QStringLiteral("-"));
+    fields << QStringLiteral("panel=") + (folderShown ? rectText(root.folderPanel) : QStringLiteral("-"))
+           << QStringLiteral("title=") + (folderShown ? pointText(root.folderTitle.center()) : QStringLiteral("-"));
     fields << QStringLiteral("drag=") + dragPhaseName(state.dragPhase())
            << QStringLiteral("dragged=") + (drag ? idWord(drag->item.id()) : QStringLiteral("-"))
            << QStringLiteral("hover=") +

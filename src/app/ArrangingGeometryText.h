@@ -25,13 +25,7 @@ class LauncherViewController;
 // quotes with the last two escaped; the position follows the last '@'.
 [[nodiscard]] QString arrangingGeometryLine(const LauncherViewController& launcher, const ArrangingController& arranging);
 
-// The open folder's panel around its grid and the centre of its title field, as the window draws
-// them.
-[[nodiscard]] Rect folderPanelFrame(const Rect& folderGrid);
-[[nodiscard]] Point folderTitleCentre(const Rect& folderGrid);
-
-// The centre of the icon drawn in a grid cell of this frame: the icon is a square as wide as the
-// cell, less the title band under it, a few points below the cell's top.
+// The centre of the icon drawn in a grid cell of this frame (grid::iconFrameInCell).
 [[nodiscard]] Point iconCentreInCell(const Rect& cellFrame);
 
 }  // namespace tb

@@ -2,6 +2,8 @@
 
 #include "base/Geometry.h"
 
+#include <algorithm>
+
 namespace tb::grid {
 
 // The grid's size in items: columns across, rows down.
@@ -26,6 +28,8 @@ enum class GridKind { main, folder };
 
 // Height of the band under each icon that holds the gap and the title.
 inline constexpr double kTitleBand = 34;
+// The icon sits this far below its cell's top.
+inline constexpr double kIconTopInCell = 8;
 inline constexpr double kSmallestIcon = 32;
 // The folder grid never grows beyond this many columns or rows.
 inline constexpr int kFolderGridCap = 20;
@@ -56,5 +60,12 @@ inline constexpr int kFolderGridCap = 20;
 // A view size change that calls for rebuilding the pages rather than only re-applying the flow
 // layout: no size known yet, or a change of more than 5 % in either direction.
 [[nodiscard]] bool needsFullRelayout(Size lastSize, Size newSize);
+
+// Where a cell of this frame draws its icon: a square as wide as the cell, less the title band
+// under it, centred across, kIconTopInCell below the cell's top.
+[[nodiscard]] inline Rect iconFrameInCell(const Rect& cellFrame) {
+    const double side = std::max(0.0, std::min(cellFrame.size.width, cellFrame.size.height - kTitleBand));
+    return Rect::make(cellFrame.midX() - side / 2, cellFrame.minY() + kIconTopInCell, side, side);
+}
 
 }  // namespace tb::grid

@@ -17,6 +17,13 @@ constexpr double kFolderTop = 148;
 constexpr double kFolderBottomMargin = 48;
 constexpr double kFolderWidthFraction = 0.8;
 
+// The folder panel around its grid, and its name field near the panel's top.
+constexpr double kPanelMarginSides = 20;
+constexpr double kPanelMarginTop = 46;
+constexpr double kPanelMarginBottom = 10;
+constexpr double kFolderTitleTop = 6;
+constexpr Size kFolderTitleSize{440, 40};
+
 }  // namespace
 
 LauncherRootLayout LauncherRootLayout::forSize(Size root, int numberOfPages) {
@@ -32,6 +39,12 @@ LauncherRootLayout LauncherRootLayout::forSize(Size root, int numberOfPages) {
                                  containerBottom - containerTop + 2 * kVerticalOverscan);
     layout.folderGrid = Rect::make(root.width * (1 - kFolderWidthFraction) / 2, kFolderTop,
                                    root.width * kFolderWidthFraction, root.height - kFolderTop - kFolderBottomMargin);
+    layout.folderPanel = Rect::make(layout.folderGrid.minX() - kPanelMarginSides, layout.folderGrid.minY() - kPanelMarginTop,
+                                    layout.folderGrid.size.width + 2 * kPanelMarginSides,
+                                    layout.folderGrid.size.height + kPanelMarginTop + kPanelMarginBottom);
+    layout.folderTitle = Rect::make(layout.folderPanel.midX() - kFolderTitleSize.width / 2,
+                                    layout.folderPanel.minY() + kFolderTitleTop, kFolderTitleSize.width,
+                                    kFolderTitleSize.height);
     const Size dots = PageIndicatorGeometry::intrinsicSize(numberOfPages);
     layout.pageControl = Rect::make((root.width - dots.width) / 2, root.height - kPageControlBottomMargin - dots.height,
                                     dots.width, dots.height);

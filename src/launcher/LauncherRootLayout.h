@@ -13,6 +13,8 @@ struct LauncherRootLayout {
     Rect mainContainer;  // clips the main grid
     Rect mainGrid;       // reaches 2 points beyond its container at top and bottom
     Rect folderGrid;
+    Rect folderPanel;  // the open folder's panel: around its grid, with the title above it
+    Rect folderTitle;  // the folder's name field on the panel
     Rect pageControl;
 
     [[nodiscard]] static LauncherRootLayout forSize(Size root, int numberOfPages);

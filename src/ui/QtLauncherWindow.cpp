@@ -145,7 +145,6 @@ bool isCloseShortcut(const QKeyEvent& event) {
 }
 
 constexpr int kTitlePixelSize = 15;
-constexpr double kIconTop = 8;
 constexpr double kTitleGap = 6;
 constexpr double kMagnifierBox = 38;
 
@@ -406,14 +405,11 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] double chromeOpacity() const {
         return chromeFade ? std::clamp(chromeFade->motion.valueAt(elapsedOf(chromeFade->clock)), 0.0, 1.0) : 1.0;
     }
-    [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderGrid).adjusted(-20, -46, 20, 10); }
+    [[nodiscard]] QRectF panelFrame() const { return toQt(layout().folderPanel); }
     // How far the panel's shadow reaches beyond its frame (points).
     static constexpr double kPanelShadowReach = 24;
     const QImage& folderPanelPicture(const QRectF& frame);
-    [[nodiscard]] QRectF panelTitleRect() const {
-        const QRectF frame = panelFrame();
-        return {frame.center().x() - 220, frame.top() + 6, 440, 40};
-    }
+    [[nodiscard]] QRectF panelTitleRect() const { return toQt(layout().folderTitle); }
     [[nodiscard]] bool dragRunning() const { return session && session->state().isDragSessionActive(); }
     [[nodiscard]] QRectF dragImageRect() const;
     [[nodiscard]] static QRectF menuButtonRect(const QRectF& cellFrame) {
@@ -644,8 +640,7 @@ std::optional<int> QtLauncherWindow::Impl::menuButtonAt(Point location) const {
 }
 
 QRectF QtLauncherWindow::Impl::iconRect(const Rect& cellFrame) const {
-    const double side = std::max(0.0, std::min(cellFrame.size.width, cellFrame.size.height - grid::kTitleBand));
-    return {cellFrame.midX() - side / 2, cellFrame.minY() + kIconTop, side, side};
+    return toQt(grid::iconFrameInCell(cellFrame));
 }
 
 int QtLauncherWindow::Impl::iconPixels() const {
