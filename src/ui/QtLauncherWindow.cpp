@@ -1279,6 +1279,13 @@ void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const 
                 image = icons.genericApplicationIcon(pixels);
             } else {
                 image = icons.icon(cell.icon.source, pixels);
+                // The size drawn here is the one that counts: when it differs from the size the
+                // cell was made for (the grid's pixels moved since), the icon that arrives for it
+                // must still bring this cell back, or the cell keeps its stand-in for good.
+                const QString requested = IconStore::key(cell.icon.source, pixels);
+                if (!image && !cell.iconKeys.contains(requested)) {
+                    cell.iconKeys << requested;
+                }
             }
             if (image) {
                 painter.drawImage(rect, *image);

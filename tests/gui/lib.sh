@@ -60,6 +60,7 @@ onboarding_completed() {
 
 # Starts Xvfb on a free display (it says which) and openbox on it; exports DISPLAY.
 start_display() {
+    require_programs Xvfb openbox xprop xdotool xmessage
     local size=${1:-1920x1080x24}
     local numberFile=$GUI_WORK/display-number
     Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$numberFile" 2>"$GUI_WORK/xvfb.log" &
@@ -71,6 +72,27 @@ start_display() {
     XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share openbox --sm-disable >"$GUI_WORK/openbox.log" 2>&1 &
     GUI_PIDS+=($!)
     wait_until 20 "the window manager to take the display" xprop -root -notype _NET_SUPPORTING_WM_CHECK
+    # openbox announces itself before it manages windows, and a window mapped in between is never
+    # shown (it stays unmapped, unmanaged). A throwaway window it has taken on says it is ready.
+    wait_until 20 "the window manager to manage windows" window_manager_ready
+}
+
+# Maps a small probe window and reports whether the window manager took it on (WM_STATE Normal)
+# within two seconds; the probe is closed either way.
+window_manager_ready() {
+    xmessage -title tilebloom-wm-probe -timeout 3 probe >/dev/null 2>&1 &
+    local probe=$! id ready=1
+    for _ in $(seq 20); do
+        id=$(xdotool search --name '^tilebloom-wm-probe$' 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ] && xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal'; then
+            ready=0
+            break
+        fi
+        sleep 0.1
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    return $ready
 }
 
 launcher_state() { tilebloom --state; }
