@@ -6,6 +6,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 program=$build/bin/tilebloom
 export PATH=$build/bin:$PATH
+source "$(dirname "$0")/window-manager-ready.sh"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$program" --show
@@ -52,23 +53,6 @@ export DISPLAY=:$(cat "$work/display")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 20 "the window manager" xprop -root -notype _NET_SUPPORTING_WM_CHECK
-# openbox announces itself before it manages windows, and a window mapped in between stays
-# unmapped for good: wait until a throwaway window has been taken on.
-window_manager_ready() {
-    xmessage -title tilebloom-wm-probe -timeout 3 probe >/dev/null 2>&1 &
-    local probe=$! id ready=1
-    for _ in $(seq 20); do
-        id=$(xdotool search --name '^tilebloom-wm-probe$' 2>/dev/null | head -n 1 || true)
-        if [ -n "$id" ] && xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal'; then
-            ready=0
-            break
-        fi
-        sleep 0.1
-    done
-    kill "$probe" 2>/dev/null || true
-    wait "$probe" 2>/dev/null || true
-    return $ready
-}
 wait_for 20 "the window manager to manage windows" window_manager_ready
 
 # The virtual display's Tilebloom must not find (and talk to) one the user runs elsewhere.

@@ -426,6 +426,8 @@ struct QtLauncherWindow::Impl {
     void prepareItems(const RudidiveItem::List& items);
     [[nodiscard]] QImage titleImage(const QString& text, double width);
     void drawTitlesWhenIdle(const QStringList& titles);
+    // The selection's highlight behind an icon drawn at `icon`.
+    void drawSelectionAround(QPainter& painter, const QRectF& icon) const;
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
@@ -1183,12 +1185,7 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
             amplitude > 0 ? std::clamp(wiggle.rotation.valueAt(elapsedOf(wiggleClock)) / amplitude, -1.0, 1.0) : 0;
         const int pose = static_cast<int>(std::lround((phase + 1) / 2 * (kWigglePoses - 1)));
         if (selection == index) {
-            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-            if (showingFolder()) {
-                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-            } else {
-                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-            }
+            drawSelectionAround(painter, icon);
         }
         painter.drawImage(icon.topLeft() - QPointF(kWiggleMargin, kWiggleMargin), wigglePose(cell, icon, index, pose));
     }
@@ -1204,12 +1201,7 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
             painter.translate(-centre);
         }
         if (selection == index) {
-            const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-            if (showingFolder()) {
-                paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-            } else {
-                paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-            }
+            drawSelectionAround(painter, icon);
         }
         const QImage& picture = cellIconPicture(cell, icon);
         if (pressedCell == index && !dragImageItem) {
@@ -1261,6 +1253,16 @@ QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
         found = titleCache.insert(key, paint::renderTitle(text, width, ratio, kTitlePixelSize));
     }
     return *found;
+}
+
+void QtLauncherWindow::Impl::drawSelectionAround(QPainter& painter, const QRectF& icon) const {
+    const double ratio = pixelRatio();
+    const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
+    if (showingFolder()) {
+        paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+    } else {
+        paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+    }
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {

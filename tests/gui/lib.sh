@@ -3,6 +3,7 @@
 # fails prints why and exits 1. Processes started here are stopped by their ids on exit.
 
 GUI_PIDS=()
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/window-manager-ready.sh"
 
 gui_cleanup() {
     local pid
@@ -72,28 +73,9 @@ start_display() {
     XDG_DATA_DIRS=$XDG_DATA_DIRS:/usr/local/share:/usr/share openbox --sm-disable >"$GUI_WORK/openbox.log" 2>&1 &
     GUI_PIDS+=($!)
     wait_until 20 "the window manager to take the display" xprop -root -notype _NET_SUPPORTING_WM_CHECK
-    # openbox announces itself before it manages windows, and a window mapped in between is never
-    # shown (it stays unmapped, unmanaged). A throwaway window it has taken on says it is ready.
     wait_until 20 "the window manager to manage windows" window_manager_ready
 }
 
-# Maps a small probe window and reports whether the window manager took it on (WM_STATE Normal)
-# within two seconds; the probe is closed either way.
-window_manager_ready() {
-    xmessage -title tilebloom-wm-probe -timeout 3 probe >/dev/null 2>&1 &
-    local probe=$! id ready=1
-    for _ in $(seq 20); do
-        id=$(xdotool search --name '^tilebloom-wm-probe$' 2>/dev/null | head -n 1 || true)
-        if [ -n "$id" ] && xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'Normal'; then
-            ready=0
-            break
-        fi
-        sleep 0.1
-    done
-    kill "$probe" 2>/dev/null || true
-    wait "$probe" 2>/dev/null || true
-    return $ready
-}
 
 launcher_state() { tilebloom --state; }
 
