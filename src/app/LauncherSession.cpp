@@ -1,6 +1,5 @@
 #include "app/LauncherSession.h"
 
-#include "base/RepeatingTimer.h"
 #include "base/Scheduler.h"
 #include "launcher/ItemManagerLayoutStore.h"
 #include "launcher/LauncherView.h"
@@ -29,14 +28,7 @@ LauncherSession::LauncherSession(Environment environment, std::unique_ptr<Launch
       arranging_(launcher_, state_, store_, environment.workspace, environment.view, environment.view, environment.view,
                  environment.scheduler),
       windowController_(environment.window, *this, environment.settings, environment.workspace, monitor_,
-                        environment.scheduler.main()),
-      dragUpdateRepeat_(std::make_unique<RepeatingTimer>(environment.scheduler.main(), kDragUpdateRepeat, [this] {
-          if (state_.isDragSessionActive() && lastDragLocation_) {
-              arranging_.validateDrop(*lastDragLocation_);
-          } else {
-              dragUpdateRepeat_->stop();
-          }
-      })) {}
+                        environment.scheduler.main()) {}
 
 LauncherSession::~LauncherSession() = default;
 
@@ -114,13 +106,10 @@ void LauncherSession::gridPointerReleased(PointerEvent event) {
 
 bool LauncherSession::itemDragMoved(Point location) {
     lastDragLocation_ = location;
-    // Each real update starts the wait for the next repeat afresh.
-    dragUpdateRepeat_->start();
     return arranging_.validateDrop(location);
 }
 
 bool LauncherSession::itemDragDropped(Point location) {
-    dragUpdateRepeat_->stop();
     const bool accepted = arranging_.acceptDrop(location);
     arranging_.draggingSessionEnded(location, accepted);
     lastDragLocation_.reset();
@@ -128,14 +117,12 @@ bool LauncherSession::itemDragDropped(Point location) {
 }
 
 void LauncherSession::itemDragEndedOutside() {
-    dragUpdateRepeat_->stop();
     pendingItemPress_.reset();
     arranging_.draggingSessionEnded(lastDragLocation_, false);
     lastDragLocation_.reset();
 }
 
 void LauncherSession::cancelItemDrag() {
-    dragUpdateRepeat_->stop();
     pendingItemPress_.reset();
     lastDragLocation_.reset();
     // Ends as a drag released nowhere: the whole session is over, not only the item's part, so
@@ -146,9 +133,6 @@ void LauncherSession::cancelItemDrag() {
 }
 
 void LauncherSession::itemDragExitedFolderGrid() {
-    // Off the folder's grid the folder gets no updates, only that it was left, so its exit delay
-    // can run out: no repeats until the pointer is back over a grid.
-    dragUpdateRepeat_->stop();
     arranging_.dragExitedFolderGrid();
 }
 

@@ -18,7 +18,6 @@ class LauncherLayoutStore;
 class LauncherWindowView;
 class NotificationCenter;
 class PageSwipeSource;
-class RepeatingTimer;
 class RudidiveItemManager;
 class Scheduler;
 class Workspace;
@@ -52,12 +51,6 @@ public:
     // A press on an item that moves farther than this (points) becomes an item drag, unless the
     // platform names its own distance (setItemDragDistance).
     static constexpr double kItemDragDistance = GridPressInterpreter::kLongPressSlop;
-    // While an item is carried over a grid, its last dragging update repeats this often when the
-    // pointer holds still. The arranging rules count on updates that keep coming, as a desktop's
-    // own drag sessions send them: a reorder refused as too soon waits for the next one, and a
-    // rest on an icon after a long glide starts its hover on the next one. X sends nothing for a
-    // pointer that does not move, so the session repeats the update itself.
-    static constexpr Duration kDragUpdateRepeat = seconds(0.05);
 
     // The launcher over the application's layout store.
     LauncherSession(Environment environment, std::shared_ptr<RudidiveItemManager> layout,
@@ -152,8 +145,6 @@ private:
     };
     std::optional<GridPress> pendingItemPress_;
     std::optional<Point> lastDragLocation_;
-    // Repeats the last dragging update while the carried item rests over a grid.
-    std::unique_ptr<RepeatingTimer> dragUpdateRepeat_;
     double itemDragDistance_ = kItemDragDistance;
 };
 

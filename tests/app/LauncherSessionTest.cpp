@@ -84,30 +84,6 @@ TEST(LauncherSession, RawPointerInputDragsAnItemToAGapAndTheReleaseDropsIt) {
     EXPECT_TRUE(world.workspace.calls.isEmpty());
 }
 
-// X reports nothing while the pointer holds still, yet the rules for resting on an icon wait for
-// dragging updates: the session repeats the last one. A glide that ends more than the hover's
-// ten points from where it first touched the icon resets the hover; only a later update starts
-// it again, and the bubble must still come.
-TEST(LauncherSession, ACarriedItemRestingStillKeepsGettingUpdatesSoTheBubbleComes) {
-    ArrangingTestWorld world(onePage());
-    world.start();
-    const Point press = world.centre(0);
-    world.session->gridPointerPressed({press, 0});
-    world.session->gridPointerDragged({{press.x + 5, press.y}, 0});
-    ASSERT_TRUE(world.state().isDragSessionActive());
-    const Point target = world.centre(2);
-    world.session->gridPointerDragged({{target.x - 12, target.y}, 0.1});
-    world.session->gridPointerDragged({target, 0.12});
-    world.advance(1.5);
-    EXPECT_NE(world.session->arranging().bubblePhase(), ArrangingController::BubblePhase::none);
-
-    // Once the drag is over nothing repeats.
-    world.session->gridPointerReleased({target, 1.6});
-    world.advance(1);
-    EXPECT_FALSE(world.state().isDragSessionActive());
-    EXPECT_EQ(world.session->arranging().bubblePhase(), ArrangingController::BubblePhase::none);
-}
-
 }  // namespace
 }  // namespace tb::test
 

@@ -36,9 +36,9 @@ TEST(FolderCreation, RestingHalfASecondWithinTenPointsShowsTheBubbleAndElevenPoi
         world.advance(0.15);
         EXPECT_EQ(world.arranging->bubblePhase() == Phase::growing, c.bubble) << c.drift;
         if (!c.bubble) {
-            // The wait starts over from the new anchor, with the next update: the session repeats
-            // the last one 0.05 s later while the pointer holds still.
-            world.advance(0.35);
+            // The wait starts over from the new anchor.
+            world.moveTo({target.x + c.drift, target.y});
+            world.advance(0.45);
             EXPECT_EQ(world.arranging->bubblePhase(), Phase::none);
             world.advance(0.1);
             EXPECT_EQ(world.arranging->bubblePhase(), Phase::growing);
@@ -97,8 +97,7 @@ TEST(FolderCreation, WaitingForTheFadeOpensAFolderOfTheTargetAndTheDropLandsAtTh
     world.advance(0.2);
     ASSERT_TRUE(world.vm->isShowingFolder());
     EXPECT_EQ(world.vm->activeFolder()->title(), QStringLiteral("Utilities"));
-    // The target is inside; the pointer resting over the opened grid may already hold a gap.
-    EXPECT_TRUE(world.shownIds().contains(QStringLiteral("a1")));
+    EXPECT_EQ(world.shownIds(), (QStringList{"a1"}));
     ASSERT_TRUE(world.state().drag());
     EXPECT_TRUE(world.state().drag()->isDetached());
     EXPECT_TRUE(world.state().drag()->enteredFolderFromMainGrid);

@@ -114,12 +114,12 @@ TEST(OpenFolder, DraggingOutForHalfASecondClosesTheFolderWhichKeepsTheRest) {
     auto& vm = world.start();
     vm.activateItem(1, true);
     ASSERT_TRUE(world.beginDrag(1));
-    world.session->itemDragExitedFolderGrid();
+    world.arranging->dragExitedFolderGrid();
     world.advance(0.45);
     EXPECT_TRUE(vm.isShowingFolder());
     // Back over the folder grid stops the exit; leaving again starts it over.
     world.moveTo(world.centre(0));
-    world.session->itemDragExitedFolderGrid();
+    world.arranging->dragExitedFolderGrid();
     world.advance(0.51);
     ASSERT_FALSE(vm.isShowingFolder());
     ASSERT_TRUE(world.state().drag());
@@ -144,7 +144,7 @@ TEST(OpenFolder, DraggingTheLastApplicationOutRemovesTheFolder) {
     auto& vm = world.start();
     vm.activateItem(1, true);
     ASSERT_TRUE(world.beginDrag(0));
-    world.session->itemDragExitedFolderGrid();
+    world.arranging->dragExitedFolderGrid();
     world.advance(0.6);
     EXPECT_FALSE(storedFolder(world));
     EXPECT_EQ(world.rootPageIds(), (QStringList{"a0"}));
@@ -182,7 +182,7 @@ TEST(OpenFolder, AnItemWhoseFolderVanishedDuringTheDragIsNotLostWhenTheDragIsCan
     auto& vm = world.start();
     vm.activateItem(1, true);
     ASSERT_TRUE(world.beginDrag(0));
-    world.session->itemDragExitedFolderGrid();
+    world.arranging->dragExitedFolderGrid();
     world.advance(0.6);
     ASSERT_EQ(world.rootPageIds(), (QStringList{"a0 g"}));  // f went with its last item
     world.advance(0.8);                                     // the hover cooldown ends
