@@ -13,16 +13,17 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace tb {
 
-// The one Tilebloom per user and the way later starts talk to it: a local socket in a folder only
-// the user can enter ($XDG_RUNTIME_DIR, else /tmp/tilebloom-<uid>). A request is one line; the
-// reply is lines of text ending with an empty line. The running instance serves only
-// connections whose peer is the same user (checked with the socket's peer credentials). Main
-// thread only, except send(), which blocks and needs no event loop.
+// The one Tilebloom per user and the way later starts talk to it: a Unix-domain socket in a folder
+// only the user can enter ($XDG_RUNTIME_DIR, else /tmp/tilebloom-<uid>). A request is one line;
+// the reply is lines of text ending with an empty line. The running instance serves only
+// connections whose peer is the same user (checked with the socket's peer credentials). Plain
+// POSIX sockets watched by the event loop: the toolkit's network library, with the libraries it
+// pulls in, would cost every start its loading time for this one socket. Main thread only, except
+// send(), which blocks and needs no event loop.
 class InstanceChannel final : public QObject {
     Q_OBJECT
 public:
@@ -70,14 +71,22 @@ public:
     void setServedUser(uid_t uid) { servedUser_ = uid; }
 
 private:
+    class Connection;
+
     void acceptConnections();
-    void serve(QLocalSocket* socket);
-    void readRequest(QLocalSocket* socket);
-    static void writeReply(QLocalSocket* socket, const QStringList& lines);
+    void serve(int fd);
+    void readRequest(Connection* connection);
+    static void writeReply(Connection* connection);
 
     Handler handler_;
-    std::unique_ptr<QLocalServer> server_;
     uid_t servedUser_;
+    int listeningFd_ = -1;
+    std::unique_ptr<QSocketNotifier> pendingConnections_;
+    // The socket file as this instance bound it: removed on the way out only while it is still
+    // this one, never a later instance's that replaced it.
+    QString socketPath_;
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
 };
 
 }  // namespace tb
