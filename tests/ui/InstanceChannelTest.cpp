@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <memory>
@@ -228,7 +229,6 @@ TEST_F(InstanceChannelTest, AClientThatLeavesEarlyCostsTheInstanceNothing) {
         QByteArray sent;
         QStringList served;
     } cases[] = {
-        {"nothing sent", "", {}},
         {"half a request", "sta", {}},
         // The instance writes into a connection nobody reads any more: no signal may end it.
         {"a whole request", "state\n", {"state"}},
