@@ -307,8 +307,8 @@ InstanceChannel::Reply InstanceChannel::send(const QString& socketPath, const QS
 
     const QByteArray line = request.toUtf8() + '\n';
     for (qsizetype sent = 0; sent < line.size();) {
-        const ssize_t written = ::send(fd, line.constData() + sent, static_cast<std::size_t>(line.size() - sent),
-                                       MSG_NOSIGNAL);
+        const ssize_t written =
+            ::send(fd, line.constData() + sent, static_cast<std::size_t>(line.size() - sent), MSG_NOSIGNAL);
         if (written >= 0) {
             sent += written;
         } else if (errno == EAGAIN) {
@@ -460,9 +460,8 @@ void InstanceChannel::serve(int fd) {
         return;  // closed unanswered
     }
     auto* connection = new Connection(std::move(socket), this);
-    connect(&connection->readable, &QSocketNotifier::activated, connection, [this, connection] {
-        readRequest(connection);
-    });
+    connect(&connection->readable, &QSocketNotifier::activated, connection,
+            [this, connection] { readRequest(connection); });
     connect(&connection->writable, &QSocketNotifier::activated, connection, [connection] { writeReply(connection); });
     // A client that sends no whole request, or does not take its reply, holds nothing for long.
     connect(&connection->idle, &QTimer::timeout, connection, [connection] { connection->drop(); });
@@ -498,8 +497,9 @@ void InstanceChannel::readRequest(Connection* connection) {
         // handler runs, which may run an event loop of its own.
         connection->readable.setEnabled(false);
         connection->idle.stop();
-        const QStringList reply = tooLong ? QStringList{kRequestTooLongReply}
-                                          : handler_(QString::fromUtf8(line)).value_or(QStringList{kUnknownRequestReply});
+        const QStringList reply = tooLong
+                                      ? QStringList{kRequestTooLongReply}
+                                      : handler_(QString::fromUtf8(line)).value_or(QStringList{kUnknownRequestReply});
         connection->reply = replyBytes(reply);
         connection->idle.start(milliseconds(kInstanceIdleTimeout));
         writeReply(connection);
@@ -510,9 +510,9 @@ void InstanceChannel::readRequest(Connection* connection) {
 void InstanceChannel::writeReply(Connection* connection) {
     QByteArray& reply = connection->reply;
     while (connection->sent < reply.size()) {
-        const ssize_t written = ::send(connection->fd.get(), reply.constData() + connection->sent,
-                                       static_cast<std::size_t>(reply.size() - connection->sent),
-                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t written =
+            ::send(connection->fd.get(), reply.constData() + connection->sent,
+                   static_cast<std::size_t>(reply.size() - connection->sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written >= 0) {
             connection->sent += written;
         } else if (errno == EAGAIN) {
