@@ -61,6 +61,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -322,6 +323,7 @@ int main(int argc, char** argv) {
     std::jthread fontDatabase([&fontConfiguration] {
         fontConfiguration.join();
         (void)QFontDatabase::families();
+        markStartUp("fonts-loaded");
     });
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
     QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
@@ -381,21 +383,6 @@ int main(int argc, char** argv) {
     tb::ConfigurationManager& settings = *tb::ConfigurationManager::shared();
 
     markStartUp("settings-read");
-    // The layout: the file, else the databases, else the installed applications.
-    tb::RudidiveItemManager::Environment environment{scheduler, notifications,
-                                                     std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
-                                                     std::make_shared<tb::DesktopEntrySource>()};
-    environment.print = printLine;
-    auto itemManager = tb::RudidiveItemManager::create(std::move(environment));
-    itemManager->load();
-    // Changes that others make to the layout file (tilebloomctl import, a file-sync tool) are
-    // taken in while the launcher runs.
-    tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
-                                  [itemManager] { itemManager->reloadIfChangedOutside(); });
-    std::fputs(qUtf8Printable(tb::LayoutDump::dump(itemManager->rootPages())), stdout);
-    std::fflush(stdout);
-    markStartUp("layout-loaded");
-
     // The window side. Without an X connection (another display server) the launcher still runs,
     // without the window manager's extras, global shortcuts or hot corners.
     auto inputPlatform = tb::LinuxInputPlatform::create(*defaults);
@@ -405,8 +392,6 @@ int main(int argc, char** argv) {
     }
     tb::LinuxWorkspace workspace(x11, tb::DesktopEntrySource::optionsFromEnvironment());
     tb::IconStore icons(tb::IconStore::Options{tb::desktopIconThemeName(x11), {}, 300});
-    warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main());
-    markStartUp("icons-asked");
 
     const tb::wallpaper::BlurCache blurCache;
     tb::WallpaperProvider::Sources wallpaperSources;
@@ -448,7 +433,7 @@ int main(int argc, char** argv) {
         wallpapers.provide(screen, [deliver = std::move(deliver)](const QImage& blurred) { deliver(blurred, true); });
     };
     // The window icon comes from the icon theme (tens of milliseconds): a launcher shown at once
-    // gets it after its first frame.
+    // gets it once it is up.
     const auto setWindowIcons = [](QWidget* window) {
         QApplication::setWindowIcon(applicationIcon());
         window->setWindowIcon(QApplication::windowIcon());
@@ -463,7 +448,11 @@ int main(int argc, char** argv) {
     };
     QWidget* launcherWidget = nullptr;
     if (plan == tb::NoInstancePlan::showNow) {
-        windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); };
+        // A second later: by then the zoom-in has ended and the shown page's icons are in.
+        windowHooks.firstFrameShown = [&setWindowIcons, &launcherWidget] {
+            QTimer::singleShot(std::chrono::seconds(1), launcherWidget,
+                               [&setWindowIcons, &launcherWidget] { setWindowIcons(launcherWidget); });
+        };
     }
     fontDatabase.join();
     markStartUp("fonts-ready");
@@ -473,6 +462,31 @@ int main(int argc, char** argv) {
         setWindowIcons(launcherWidget);
     }
     markStartUp("window-made");
+    // A start that shows the launcher at once puts its window up now, with the wallpaper only (as
+    // the zoom-in's first frame shows it anyway): the window manager maps it while the layout
+    // loads and the launcher is built.
+    if (plan == tb::NoInstancePlan::showNow && commandLine.action != Action::settings) {
+        window.presentEarly(std::chrono::milliseconds(100));
+        markStartUp("presented-early");
+    }
+
+    // The layout: the file, else the databases, else the installed applications.
+    tb::RudidiveItemManager::Environment environment{scheduler, notifications,
+                                                     std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
+                                                     std::make_shared<tb::DesktopEntrySource>()};
+    environment.print = printLine;
+    auto itemManager = tb::RudidiveItemManager::create(std::move(environment));
+    itemManager->load();
+    // Changes that others make to the layout file (tilebloomctl import, a file-sync tool) are
+    // taken in while the launcher runs.
+    tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
+                                  [itemManager] { itemManager->reloadIfChangedOutside(); });
+    std::fputs(qUtf8Printable(tb::LayoutDump::dump(itemManager->rootPages())), stdout);
+    std::fflush(stdout);
+    markStartUp("layout-loaded");
+
+    warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main());
+    markStartUp("icons-asked");
 
     // The launcher.
     std::function<void()> openSettings;

@@ -41,7 +41,7 @@ QString AboutInfo::acknowledgements() {
     return uiText(
         "Tilebloom is built with these open-source libraries:\n"
         "\n"
-        "Qt 6 (Core, Gui, Widgets, Network, D-Bus, Svg) — LGPLv3\n"
+        "Qt 6 (Core, Gui, Widgets, D-Bus, Svg) — LGPLv3\n"
         "SQLite — public domain\n"
         "libplist — LGPLv2.1\n"
         "libevdev — MIT\n"

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "imaging/FolderIcon.h"
 #include "imaging/IconStore.h"
+#include "imaging/ImageReserve.h"
 #include "imaging/Wallpaper.h"
 #include "launcher/FlowLayoutGeometry.h"
 #include "launcher/ItemActions.h"
@@ -305,6 +306,14 @@ struct QtLauncherWindow::Impl {
     QImage blurredWallpaper;
     QImage scaledWallpaper;
     bool scaledWallpaperStale = true;
+    // The scaled copy is drawn on a worker; frames until it is back draw the small picture.
+    int scalingRequest = 0;
+    bool scaling = false;
+    // The grid's picture, made and touched on a worker while the window shows.
+    ImageReserve gridReserve;
+    // On screen before the launcher asked for it (a start that shows it at once): nothing but the
+    // wallpaper until the launcher's own show.
+    bool presentedEarly = false;
     bool awaitingFirstFrame = false;  // shown; the first frame draws nothing but the wallpaper
     // The screen the wallpaper was last asked for; a later show there asks again only after its
     // first frame (finding the desktop's picture reads it from the X server or the settings).
@@ -312,8 +321,9 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
-    // Title pictures waiting for the first frame of a start that shows the launcher at once.
-    std::vector<std::function<void()>> titlesAfterFirstFrame;
+    // Title pictures of other pages, waiting for the zoom-in to end: drawn before, they would
+    // only hold back its frames.
+    std::vector<std::function<void()>> titlesAfterZoom;
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -446,7 +456,9 @@ struct QtLauncherWindow::Impl {
     void requestWallpaper(const QRect& screen);
     void takeWallpaper(const QImage& picture, bool blurred);
     [[nodiscard]] QSize rootPixels() const;
-    void prepareScaledWallpaper();
+    [[nodiscard]] QSize gridPixels() const;
+    void scaleWallpaperInBackground();
+    void putOnScreen(QScreen* screen);
     void afterFirstFrame();
 
     // Painting.
@@ -789,6 +801,9 @@ void QtLauncherWindow::Impl::tick() {
         const bool hid = zoom->hiding;
         zoom.reset();
         contentGone = hid;
+        for (auto& draw : std::exchange(titlesAfterZoom, {})) {
+            QTimer::singleShot(0, widget.get(), std::move(draw));
+        }
     }
     if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
         movedOffset = spring->motion.to;
@@ -875,6 +890,10 @@ void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
     }
     blurredWallpaper = picture;
     scaledWallpaperStale = true;
+    // A first frame draws the small picture anyway; the copy is made once it is on screen.
+    if (!awaitingFirstFrame) {
+        scaleWallpaperInBackground();
+    }
     widget->update();
 }
 
@@ -884,16 +903,54 @@ QSize QtLauncherWindow::Impl::rootPixels() const {
             static_cast<int>(std::ceil(rootSize().height() * ratio))};
 }
 
-void QtLauncherWindow::Impl::prepareScaledWallpaper() {
+QSize QtLauncherWindow::Impl::gridPixels() const {
     const double ratio = pixelRatio();
-    if (scaledWallpaper.size() != rootPixels() || scaledWallpaper.devicePixelRatio() != ratio) {
-        scaledWallpaper = QImage(rootPixels(), QImage::Format_RGB32);
-        scaledWallpaper.setDevicePixelRatio(ratio);
+    return {std::max(1, static_cast<int>(std::ceil(gridFrame().size.width * ratio))),
+            std::max(1, static_cast<int>(std::ceil(gridFrame().size.height * ratio)))};
+}
+
+void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
+    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
+    if (scaling || blurredWallpaper.isNull() || (sized && !scaledWallpaperStale)) {
+        return;
     }
-    // Painted into the buffer it has, so a new picture costs no new pages.
-    QPainter painter(&scaledWallpaper);
-    paint::drawWallpaper(painter, blurredWallpaper, QRectF(QPointF(0, 0), QSizeF(rootSize())));
-    scaledWallpaperStale = false;
+    scaling = true;
+    const int request = ++scalingRequest;
+    const QSize pixels = rootPixels();
+    const double ratio = pixelRatio();
+    const QRectF target(QPointF(0, 0), QSizeF(rootSize()));
+    // The buffer it has is painted into again when its size still fits, so a new picture costs no
+    // new pages; frames draw the small picture meanwhile.
+    QImage buffer = std::exchange(scaledWallpaper, QImage());
+    QPointer<LauncherSurface> guard(widget.get());
+    QThreadPool::globalInstance()->start([this, guard, request, pixels, ratio, target, picture = blurredWallpaper,
+                                          buffer = std::move(buffer)]() mutable {
+        if (buffer.size() != pixels || buffer.devicePixelRatio() != ratio) {
+            buffer = QImage(pixels, QImage::Format_RGB32);
+            buffer.setDevicePixelRatio(ratio);
+        }
+        {
+            QPainter painter(&buffer);
+            paint::drawWallpaper(painter, picture, target);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, guard, request, picture, buffer = std::move(buffer)] {
+                if (!guard || request != scalingRequest) {
+                    return;
+                }
+                scaling = false;
+                scaledWallpaper = buffer;
+                if (FrameLog* log = FrameLog::instance()) {
+                    log->mark("wallpaper-scaled");
+                }
+                // The same pixels the frames drew from the small picture: no repaint needed. A
+                // picture or size that changed meanwhile is scaled again.
+                scaledWallpaperStale = picture.cacheKey() != blurredWallpaper.cacheKey();
+                scaleWallpaperInBackground();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
@@ -903,10 +960,8 @@ void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
             (void)titleImage(title, width);
         }
     };
-    // A start that shows the launcher at once paints only the wallpaper in its first frame; titles
-    // drawn before it would only hold it back.
-    if (hooks.firstFrameShown) {
-        titlesAfterFirstFrame.push_back(draw);
+    if (contentAwaitsZoom || (zoom && !zoom->hiding)) {
+        titlesAfterZoom.push_back(draw);
         return;
     }
     QTimer::singleShot(0, widget.get(), draw);
@@ -916,9 +971,7 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
     if (!widget->isVisible()) {
         return;
     }
-    if (scaledWallpaperStale || scaledWallpaper.size() != rootPixels()) {
-        prepareScaledWallpaper();
-    }
+    scaleWallpaperInBackground();
     if (wallpaperCheck) {
         // The desktop's picture may have changed while the launcher was hidden.
         requestWallpaper(*wallpaperCheck);
@@ -927,9 +980,6 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
         const auto firstFrameShown = std::move(hooks.firstFrameShown);
         hooks.firstFrameShown = nullptr;
         firstFrameShown();
-    }
-    for (auto& draw : std::exchange(titlesAfterFirstFrame, {})) {
-        QTimer::singleShot(0, widget.get(), std::move(draw));
     }
 }
 
@@ -987,18 +1037,15 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
 
 void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
     const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
-    if (sized && scaledWallpaperStale && !awaitingFirstFrame) {
-        prepareScaledWallpaper();
-    }
     if (sized && !scaledWallpaperStale) {
         painter.drawImage(QPointF(0, 0), scaledWallpaper);
         return;
     }
-    // No scaled copy yet (the first frame, a new screen size): straight from the small picture;
-    // the copy is made after the first frame.
+    // No scaled copy yet (the first frames, a new picture or screen size): straight from the small
+    // picture while a worker makes the copy.
     paint::drawWallpaper(painter, blurredWallpaper, QRectF(QPointF(0, 0), QSizeF(rootSize())));
-    if (!awaitingFirstFrame && !contentAwaitsZoom) {
-        QMetaObject::invokeMethod(widget.get(), [this] { afterFirstFrame(); }, Qt::QueuedConnection);
+    if (!scaling && !awaitingFirstFrame) {
+        QMetaObject::invokeMethod(widget.get(), [this] { scaleWallpaperInBackground(); }, Qt::QueuedConnection);
     }
 }
 
@@ -1071,15 +1118,13 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
 }
 
 void QtLauncherWindow::Impl::renderGridIfNeeded() {
-    const QSizeF size(gridFrame().size.width, gridFrame().size.height);
+    const QSize pixels = gridPixels();
     const double ratio = pixelRatio();
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
-                       std::max(1, static_cast<int>(std::ceil(size.height() * ratio))));
     if (!gridDirty && gridImage.size() == pixels && gridImage.devicePixelRatio() == ratio) {
         return;
     }
     if (gridImage.size() != pixels || gridImage.devicePixelRatio() != ratio) {
-        gridImage = blankImage(size);
+        gridImage = gridReserve.take(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
     } else {
         gridImage.fill(Qt::transparent);
     }
@@ -1820,6 +1865,7 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     FrameLog* log = FrameLog::instance();
     if (log) {
         log->beginFrame();
+        log->mark("paint-begin");
     }
     {
         QPainter painter(this);
@@ -2002,29 +2048,58 @@ std::vector<double> QtLauncherWindow::recordedFrameTimes() const {
 // LauncherWindow
 
 bool QtLauncherWindow::isVisible() const {
-    return impl_->widget->isVisible();
+    // A window put up early is not the launcher's yet: its show is still to come.
+    return impl_->widget->isVisible() && !impl_->presentedEarly;
+}
+
+void QtLauncherWindow::presentEarly(std::chrono::milliseconds patience) {
+    QWidget& w = *impl_->widget;
+    if (w.isVisible()) {
+        return;
+    }
+    impl_->presentedEarly = true;
+    impl_->putOnScreen(QGuiApplication::screenAt(QCursor::pos()));
+    // The window manager maps the window within milliseconds; its first frame is painted as soon
+    // as it is, not after the rest of the start-up. Only the window system's events are handled
+    // meanwhile: requests from other starts and input wait for the event loop.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(patience);
+    while (impl_->awaitingFirstFrame && deadline.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::WaitForMoreEvents);
+    }
+    // What follows a first frame (the wallpaper's full-size copy, on a worker) starts now, beside
+    // the rest of the start-up, rather than once the event loop runs.
+    if (!impl_->awaitingFirstFrame) {
+        impl_->afterFirstFrame();
+    }
 }
 
 void QtLauncherWindow::show() {
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("show");
     }
-    QWidget& w = *impl_->widget;
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    impl_->presentedEarly = false;
+    impl_->putOnScreen(QGuiApplication::screenAt(QCursor::pos()));
+}
+
+void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
+    QWidget& w = *widget;
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
     const QRect frame = screen ? screen->geometry() : w.geometry();
     if (!w.isVisible()) {
         // Nothing but the wallpaper until the zoom-in starts, so the content never flashes in.
-        impl_->contentAwaitsZoom = true;
-        impl_->contentGone = false;
-        impl_->awaitingFirstFrame = true;
+        contentAwaitsZoom = true;
+        contentGone = false;
+        awaitingFirstFrame = true;
     }
     // The launcher lays out for this size when the window logic asks, right after this call, so
     // the resize below must not start a layout pass of its own.
-    if (impl_->session) {
-        impl_->session->setRootSize({double(frame.width()), double(frame.height())});
+    if (session) {
+        session->setRootSize({double(frame.width()), double(frame.height())});
     }
     if (w.geometry() != frame) {
         if (w.windowHandle() && screen) {
@@ -2032,23 +2107,33 @@ void QtLauncherWindow::show() {
         }
         w.setGeometry(frame);
     }
-    if (impl_->blurredWallpaper.isNull() || impl_->wallpaperScreen != frame) {
-        impl_->requestWallpaper(frame);
+    if (blurredWallpaper.isNull() || wallpaperScreen != frame) {
+        requestWallpaper(frame);
     } else {
-        impl_->wallpaperCheck = frame;
+        wallpaperCheck = frame;
+    }
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("wallpaper-asked");
+    }
+    // The grid's picture is touched on a worker while the window comes up.
+    if (session && (gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != pixelRatio())) {
+        gridReserve.reserve(gridPixels(), QImage::Format_ARGB32_Premultiplied, pixelRatio());
     }
     w.show();
-    impl_->followScreen(screen);
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("mapped");
+    }
+    followScreen(screen);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         w.raise();  // the offscreen platform (tests) has no stacking and says so on every call
     }
     w.activateWindow();
-    if (impl_->hooks.activate) {
-        impl_->hooks.activate(w.winId());
+    if (hooks.activate) {
+        hooks.activate(w.winId());
     }
-    impl_->field->setFocus(Qt::OtherFocusReason);
-    if (impl_->animating()) {
-        impl_->startFrames();
+    field->setFocus(Qt::OtherFocusReason);
+    if (animating()) {
+        startFrames();
     }
 }
 

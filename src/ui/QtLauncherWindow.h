@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,12 @@ public:
 
     // The top-level widget (for screenshots, window ids and tests).
     [[nodiscard]] QWidget* widget() const;
+
+    // Puts the window on the screen under the pointer with nothing but the wallpaper, before the
+    // launcher exists: a start that shows the launcher at once has pixels on screen while the rest
+    // is built. Returns once that frame is painted, or after `patience` at most. It counts as
+    // hidden until the launcher's own show(), which finds it in front.
+    void presentEarly(std::chrono::milliseconds patience);
 
     // Connects the window to its session; input is forwarded from now on.
     void attach(LauncherSession& session);
