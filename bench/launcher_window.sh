@@ -131,14 +131,28 @@ icons_complete_ns() {  # FRAME-LOG
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 p95() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int(NR * 0.95 + 0.999)] }'; }
 
+# One run of the floor, its first frame appended to $WORK/floor. The floor runs before each cold
+# start of the launcher as well as on its own, so both see the machine in the same state.
+floor_run() {
+    "$BIN/xframe_probe" --timeout 10 --idle 0.3 -- /usr/bin/time -f "rss %M" -o "$WORK/floor-rss" \
+        "$BIN/bench_floor" hicolor "${floor_icons[@]}" >"$WORK/probe-floor.txt" 2>/dev/null || true
+    awk '$1 == "first-frame-ms" { print $2 }' "$WORK/probe-floor.txt" >>"$WORK/floor"
+}
+
 cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL
     local label=$1
     local log=$WORK/frames-$label.log out=$WORK/probe-$label.txt
+    floor_run
     rm -f "$log"
     TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 20 --idle 1.5 -- "$BIN/tilebloom" --show >"$out" 2>/dev/null || true
     wait_for "window=shown"
-    local first icons_ns icons_ms
-    first=$(awk '$1 == "first-frame-ms" { print $2 }' "$out")
+    local first icons_ns icons_ms painted_ns
+    # The first drawing at the server after the launcher painted its first frame: a window manager
+    # filling the new window's frame before that is not the launcher's picture.
+    painted_ns=$(awk '$1 == "mark" && $3 == "first-frame-painted" { print $2; exit }' "$log")
+    first=$([ -n "$painted_ns" ] && awk -v t="$painted_ns" \
+        '$1 == "damage" && $3 >= t && $7 * $8 >= 0.5 * 1920 * 1080 { print $2; exit }' "$out" || true)
+    [ -n "$first" ] || first=$(awk '$1 == "first-frame-ms" { print $2 }' "$out")
     icons_ns=$(icons_complete_ns "$log")
     icons_ms=$([ -n "$icons_ns" ] && damage_after "$out" "$icons_ns" || echo n/a)
     echo "$first ${icons_ms:-n/a}" >>"$WORK/$label"
@@ -153,12 +167,7 @@ use_home 300
 floor_icons=()
 for ((k = 0; k < 35; k++)); do floor_icons+=("bench-app-$((k % ICON_KINDS))"); done
 : >"$WORK/floor"
-for ((r = 0; r < RUNS; r++)); do
-    "$BIN/xframe_probe" --timeout 10 --idle 0.3 -- /usr/bin/time -f "rss %M" -o "$WORK/floor-rss" \
-        "$BIN/bench_floor" hicolor "${floor_icons[@]}" >"$WORK/probe-floor.txt" 2>/dev/null || true
-    awk '$1 == "first-frame-ms" { print $2 }' "$WORK/probe-floor.txt" >>"$WORK/floor"
-done
-RESULT[floor_first]=$(median <"$WORK/floor")
+for ((r = 0; r < RUNS; r++)); do floor_run; done
 RESULT[floor_rss_mb]=$(awk '{ printf "%.1f", $2 / 1024 }' "$WORK/floor-rss")
 
 for count in 300 2000; do
@@ -239,9 +248,11 @@ for count in 300 2000; do
     wait_for_exit
 done
 
+RESULT[floor_first]=$(median <"$WORK/floor")
+RESULT[floor_runs]=$(wc -l <"$WORK/floor")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "n/a" || b == "n/a" || b == 0) print "n/a"; else printf "%.2f", a / b }'; }
 echo "Tilebloom window benchmark: Xvfb 1920x1080, openbox, $RUNS runs each (medians), $(nproc) cores, $(date -u +%Y-%m-%d)"
-echo "floor (bench_floor, 35 theme icons): first frame ${RESULT[floor_first]} ms, peak RSS ${RESULT[floor_rss_mb]} MB"
+echo "floor (bench_floor, 35 theme icons): first frame ${RESULT[floor_first]} ms (median of ${RESULT[floor_runs]} runs, one before each cold start), peak RSS ${RESULT[floor_rss_mb]} MB"
 for count in 300 2000; do
     echo "-- $count applications (${RESULT[pages_$count]} pages)"
     echo "cold --show, saved layout: first frame ${RESULT[saved_first_$count]} ms ($(ratio "${RESULT[saved_first_$count]}" "${RESULT[floor_first]}") x floor), icons complete ${RESULT[saved_icons_$count]} ms ($(ratio "${RESULT[saved_icons_$count]}" "${RESULT[floor_first]}") x floor)"

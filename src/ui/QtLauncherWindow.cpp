@@ -321,9 +321,9 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
-    // Title pictures of other pages, waiting for the zoom-in to end: drawn before, they would
-    // only hold back its frames.
-    std::vector<std::function<void()>> titlesAfterZoom;
+    // Title pictures of other pages, drawn once the next frame is on screen (after the zoom-in, when
+    // one is coming): drawn before, they would only hold that frame back.
+    std::vector<std::function<void()>> titlesAfterFrame;
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -801,9 +801,6 @@ void QtLauncherWindow::Impl::tick() {
         const bool hid = zoom->hiding;
         zoom.reset();
         contentGone = hid;
-        for (auto& draw : std::exchange(titlesAfterZoom, {})) {
-            QTimer::singleShot(0, widget.get(), std::move(draw));
-        }
     }
     if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
         movedOffset = spring->motion.to;
@@ -960,8 +957,8 @@ void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
             (void)titleImage(title, width);
         }
     };
-    if (contentAwaitsZoom || (zoom && !zoom->hiding)) {
-        titlesAfterZoom.push_back(draw);
+    if (widget->isVisible()) {
+        titlesAfterFrame.push_back(draw);
         return;
     }
     QTimer::singleShot(0, widget.get(), draw);
@@ -1032,6 +1029,11 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
     }
     if (recordFrames) {
         frameMilliseconds.push_back(threadCpuMilliseconds() - cpuStart);
+    }
+    if (!titlesAfterFrame.empty() && !contentAwaitsZoom && !(zoom && !zoom->hiding)) {
+        for (auto& draw : std::exchange(titlesAfterFrame, {})) {
+            QTimer::singleShot(0, widget.get(), std::move(draw));
+        }
     }
 }
 
@@ -1128,9 +1130,16 @@ void QtLauncherWindow::Impl::renderGridIfNeeded() {
     } else {
         gridImage.fill(Qt::transparent);
     }
-    QPainter painter(&gridImage);
-    paintGrid(painter, false);
+    {
+        QPainter painter(&gridImage);
+        paintGrid(painter, false);
+    }
     gridDirty = false;
+    // The next reload keeps this picture as the page a transition slides away and draws into a
+    // second one: a worker makes it now, not the keystroke or page turn that needs it.
+    if (!showingFolder() && (outgoingImage.size() != pixels || outgoingImage.devicePixelRatio() != ratio)) {
+        gridReserve.reserve(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
+    }
 }
 
 void QtLauncherWindow::Impl::paintGrid(QPainter& painter, bool live) {
