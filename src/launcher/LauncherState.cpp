@@ -20,7 +20,7 @@ void LauncherState::setPages(Pages pages) {
         folder_->pages = std::move(pages);
     } else {
         rootPages_ = std::move(pages);
-        searchIndex_.reset();
+        rootPagesChanged();
     }
 }
 
@@ -29,7 +29,7 @@ void LauncherState::setPage(std::size_t index, RudidiveItem::List items) {
     if (index < shown.size()) {
         shown[index] = std::move(items);
         if (!folder_) {
-            searchIndex_.reset();
+            rootPagesChanged();
         }
     }
 }
@@ -44,13 +44,18 @@ void LauncherState::removeFromAllPages(const QString& id) {
         layout::removeAllIds(page, id);
     }
     if (!folder_) {
-        searchIndex_.reset();
+        rootPagesChanged();
     }
 }
 
 void LauncherState::setRootPages(Pages pages, int pageIndex) {
     rootPages_ = std::move(pages);
     rootPageIndex_ = pageIndex;
+    rootPagesChanged();
+}
+
+void LauncherState::rootPagesChanged() {
+    ++rootPagesRevision_;
     searchIndex_.reset();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace tb {
@@ -79,6 +80,9 @@ public:
     void removeFromAllPages(const QString& id);
     // The main grid's pages as cut from the layout; the page is kept as given.
     void setRootPages(Pages pages, int pageIndex);
+    // Counts every change of the main grid's pages (not of its page index), so whoever cut them
+    // can tell they are still what it cut.
+    [[nodiscard]] std::uint64_t rootPagesRevision() const { return rootPagesRevision_; }
 
     // --- search ----------------------------------------------------------------------------------
     [[nodiscard]] const QString& searchText() const { return searchText_; }
@@ -104,9 +108,17 @@ public:
     [[nodiscard]] RudidiveItem::List itemsOfDisplayedPage() const;
     // The items the shown grid draws (with a drag's placeholder, or reordered by a drag).
     [[nodiscard]] const RudidiveItem::List& shownItems() const { return shownItems_; }
-    void setShownItems(RudidiveItem::List items) { shownItems_ = std::move(items); }
+    void setShownItems(RudidiveItem::List items) {
+        if (items != shownItems_) {
+            ++shownItemsRevision_;
+        }
+        shownItems_ = std::move(items);
+    }
     // The shown items become the displayed page's.
-    void showDisplayedPage() { shownItems_ = itemsOfDisplayedPage(); }
+    void showDisplayedPage() { setShownItems(itemsOfDisplayedPage()); }
+    // Counts the changes of the shown items. Whoever hands them to the view changes them here
+    // first, so an unchanged count since a reload means the view still holds what it was handed.
+    [[nodiscard]] std::uint64_t shownItemsRevision() const { return shownItemsRevision_; }
 
     // --- open folder -----------------------------------------------------------------------------
     [[nodiscard]] const std::optional<OpenFolder>& openFolder() const { return folder_; }
@@ -146,7 +158,11 @@ public:
     [[nodiscard]] bool isDragSessionActive() const { return dragPhase_ != DragSessionPhase::none; }
 
 private:
+    // The main grid's pages changed: their search index is out of date.
+    void rootPagesChanged();
+
     Pages rootPages_;
+    std::uint64_t rootPagesRevision_ = 0;
     int rootPageIndex_ = 0;
     mutable std::optional<SearchIndex> searchIndex_;  // of rootPages_
     QString searchText_;
@@ -155,6 +171,7 @@ private:
     std::optional<int> rootPageIndexBeforeSearch_;
     std::optional<OpenFolder> folder_;
     RudidiveItem::List shownItems_;
+    std::uint64_t shownItemsRevision_ = 0;
     std::optional<int> selectedIndex_;
     Responder responder_ = Responder::none;
     bool isEditMode_ = false;

@@ -16,7 +16,8 @@ namespace tb {
 // that leaves one out does not build.
 class LauncherView : public PageMotionView {
 public:
-    // The shown grid's items changed (its selection is gone).
+    // The shown grid's items changed (its selection is gone). Not called again for the items and
+    // page the view already draws.
     virtual void reloadGrid(const RudidiveItem::List& items) = 0;
     virtual void showSelection(std::optional<int> index) = 0;
     // Page dots: hidden with fewer than two pages.
@@ -29,6 +30,8 @@ public:
     virtual void prepareItems(const RudidiveItem::List& items) = 0;
     // Edit mode: every cell wiggles with LauncherAnimations::wiggleForCell(its index), or rests.
     virtual void showEditMode(bool wiggling) = 0;
+    // The grid's cell sizes and spacing. The cells already shown take them (their icons follow
+    // the new size): no reload of the same items comes after a new layout.
     virtual void applyFlowLayout(grid::GridKind kind, const grid::FlowLayoutParams& params) = 0;
     virtual void showItemMenu(const ItemMenu& menu) = 0;
     // The open folder, or none when the main grid is shown again.

@@ -39,7 +39,23 @@ LauncherViewController::~LauncherViewController() {
 // --- lifecycle -------------------------------------------------------------------------------
 
 void LauncherViewController::viewDidLoad() {
-    reloadPages(0, true);
+    if (isLoaded_) {
+        // The window loads a session that may be loaded already; observing the settings and the
+        // layout a second time would rebuild the pages twice on every change.
+        return;
+    }
+    isLoaded_ = true;
+    if (isLaidOut_) {
+        reloadPages(0, true);
+    } else {
+        // Without a size the grid is not drawn: the first layout pass draws it at its size, and
+        // anything drawn now would be drawn again right then.
+        cutRootPages(0, true);
+        showSearchFor(state_.searchText());
+        state_.showDisplayedPage();
+        state_.setSelectedIndex(std::nullopt);
+        updatePageControl();
+    }
     // Settings deliver the current value on subscribing; only later changes relayout.
     isSubscribingToGrid_ = true;
     const auto onGridChange = lifetime_.guard([this](double) {
@@ -52,7 +68,11 @@ void LauncherViewController::viewDidLoad() {
     subscriptions_.push_back(settings_.rows.subscribe(onGridChange));
     subscriptions_.push_back(settings_.columns.subscribe(onGridChange));
     isSubscribingToGrid_ = false;
-    applyGridLayout();
+    if (isLaidOut_) {
+        applyGridLayout();
+    } else {
+        flowLayout_ = grid::applyGridLayout(grid::GridKind::main, shownGridSize(), configuredGrid());
+    }
     subscriptions_.push_back(store_.rootPagesChanged.connect(lifetime_.guard([this] { handleRootPagesDidChange(); })));
     subscriptions_.push_back(store_.layoutReset.connect(lifetime_.guard([this] { handleLayoutReset(); })));
 }
@@ -83,6 +103,7 @@ void LauncherViewController::viewDidAppear() {
 
 void LauncherViewController::viewDidLayout(Size rootSize) {
     rootSize_ = rootSize;
+    isLaidOut_ = true;
     const Size size = rootSize;
     if (grid::needsFullRelayout(lastViewSize_, size)) {
         lastViewSize_ = size;
@@ -96,6 +117,7 @@ void LauncherViewController::viewDidLayout(Size rootSize) {
 void LauncherViewController::relayout(Size rootSize) {
     const auto selectedId = state_.selectedItemId();
     rootSize_ = rootSize;
+    isLaidOut_ = true;
     relayoutAndReload();
     if (selectedId) {
         reloadGridKeepingSelection(selectedId);
@@ -172,18 +194,33 @@ void LauncherViewController::reloadPages(int targetPage, bool keepCurrent) {
     if (isShowingFolder()) {
         return;
     }
+    cutRootPages(targetPage, keepCurrent);
+    applySearch(state_.searchText());
+}
+
+void LauncherViewController::cutRootPages(int targetPage, bool keepCurrent) {
+    const grid::GridSize grid = configuredGrid();
+    const int capacity = grid.columns * grid.rows;
+    const RudidiveItem::List& roots = store_.rootPages();
+    // Items share their data with the layout's, so this compares the root list, not the tree.
+    if (lastCut_ && lastCut_->capacity == capacity && lastCut_->pagesRevision == state_.rootPagesRevision() &&
+        lastCut_->roots == roots) {
+        // Cutting again would give the pages the state holds; their search index stays too.
+        const int current = keepCurrent ? state_.rootPageIndex() : targetPage;
+        state_.setPageIndex(paging::clampPageIndex(current, state_.rootPages().size()));
+        return;
+    }
     Pages rootPages;
-    for (const RudidiveItem& root : store_.rootPages()) {
+    rootPages.reserve(roots.size());
+    for (const RudidiveItem& root : roots) {
         if (root.content().isPage() && !root.children().empty()) {
             rootPages.push_back(root.children());
         }
     }
-    const grid::GridSize grid = configuredGrid();
-    Pages pages = paging::splitOverflowingPages(std::move(rootPages), grid.columns * grid.rows);
+    Pages pages = paging::splitOverflowingPages(std::move(rootPages), capacity);
     const int page = paging::clampPageIndex(keepCurrent ? state_.rootPageIndex() : targetPage, pages.size());
     state_.setRootPages(std::move(pages), page);
-    updatePageControl();
-    applySearch(state_.searchText());
+    lastCut_ = RootCut{roots, capacity, state_.rootPagesRevision()};
 }
 
 LauncherViewController::Pages LauncherViewController::folderPagesFor(const RudidiveItem::List& items) {
@@ -201,15 +238,25 @@ LauncherViewController::Pages LauncherViewController::folderPagesFor(const Rudid
 
 void LauncherViewController::relayoutAndReload() {
     if (!isShowingFolder()) {
-        reloadPages(state_.rootPageIndex(), false);
-    } else {
-        state_.setPages(folderPagesFor(flatten(state_.pages())));
-        state_.showDisplayedPage();
-        state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+        // Pages, search, layout, then the grid once: a grid drawn before the layout would be
+        // drawn again right after it.
+        const auto selectedId = state_.selectedItemId();
+        cutRootPages(state_.rootPageIndex(), false);
+        const bool showsResults = showSearchFor(state_.searchText());
+        applyGridLayout();
+        reloadGridKeepingSelection(selectedId);
         updatePageControl();
-        if (arranging_) {
-            arranging_->openFolderRecut();
+        if (showsResults && !state_.shownItems().empty()) {
+            selectLater([] { return std::optional<int>(0); });
         }
+        return;
+    }
+    state_.setPages(folderPagesFor(flatten(state_.pages())));
+    state_.showDisplayedPage();
+    state_.setPageIndex(paging::clampPageIndex(state_.pageIndex(), state_.pages().size()));
+    updatePageControl();
+    if (arranging_) {
+        arranging_->openFolderRecut();
     }
     applyGridLayout();
     reloadShownGrid();
@@ -218,6 +265,10 @@ void LauncherViewController::relayoutAndReload() {
 void LauncherViewController::applyGridLayout() {
     const grid::GridKind kind = isShowingFolder() ? grid::GridKind::folder : grid::GridKind::main;
     flowLayout_ = grid::applyGridLayout(kind, shownGridSize(), configuredGrid());
+    if (appliedLayout_ && appliedLayout_->first == kind && appliedLayout_->second == flowLayout_) {
+        return;  // the view lays its cells out like this already
+    }
+    appliedLayout_.emplace(kind, flowLayout_);
     view_.applyFlowLayout(kind, flowLayout_);
 }
 
@@ -225,10 +276,32 @@ void LauncherViewController::updatePageControl() {
     view_.showPageControl(displayedPageCount(), displayedPageIndex());
 }
 
+LauncherViewController::ShownGrid LauncherViewController::shownGrid() const {
+    return {isShowingFolder(), isSearching(), displayedPageIndex()};
+}
+
+bool LauncherViewController::viewHolds(const ShownGrid& grid, const RudidiveItem::List& items) const {
+    // During a drag the view also draws the drag's own state (a hidden cell, a bubble, moving
+    // cells), which a reload clears: it always reloads then.
+    return handedGrid_ && handedGrid_->grid == grid && handedGrid_->itemsRevision == state_.shownItemsRevision() &&
+           !state_.drag() && !state_.isDragSessionActive() && items == state_.shownItems();
+}
+
 void LauncherViewController::reloadShownGrid() {
-    state_.showDisplayedPage();
-    state_.setSelectedIndex(std::nullopt);
-    view_.reloadGrid(state_.shownItems());
+    const ShownGrid grid = shownGrid();
+    RudidiveItem::List items = state_.itemsOfDisplayedPage();
+    if (viewHolds(grid, items)) {
+        // Nothing to draw again; the selection goes as with a reload.
+        if (state_.selectedIndex()) {
+            state_.setSelectedIndex(std::nullopt);
+            view_.showSelection(std::nullopt);
+        }
+    } else {
+        state_.setShownItems(std::move(items));
+        state_.setSelectedIndex(std::nullopt);
+        view_.reloadGrid(state_.shownItems());
+        handedGrid_ = HandedGrid{grid, state_.shownItemsRevision()};
+    }
     if (arranging_) {
         arranging_->shownPageReloaded();
     }
@@ -274,20 +347,22 @@ void LauncherViewController::applySearch(const QString& text) {
         updatePageControl();
         return;
     }
-    const SearchMatcher matcher(text);
-    if (!matcher.isEmpty()) {
-        const grid::GridSize grid = configuredGrid();
-        state_.showSearchResults(paging::chunkIntoPages(state_.searchIndex().search(text), grid.columns, grid.rows));
-        reloadGridKeepingSelection(selectedId);
-        updatePageControl();
-        if (!state_.shownItems().empty()) {
-            selectLater([] { return std::optional<int>(0); });
-        }
-        return;
-    }
-    state_.endSearch();
+    const bool showsResults = showSearchFor(text);
     reloadGridKeepingSelection(selectedId);
     updatePageControl();
+    if (showsResults && !state_.shownItems().empty()) {
+        selectLater([] { return std::optional<int>(0); });
+    }
+}
+
+bool LauncherViewController::showSearchFor(const QString& text) {
+    if (SearchMatcher(text).isEmpty()) {
+        state_.endSearch();
+        return false;
+    }
+    const grid::GridSize grid = configuredGrid();
+    state_.showSearchResults(paging::chunkIntoPages(state_.searchIndex().search(text), grid.columns, grid.rows));
+    return true;
 }
 
 void LauncherViewController::searchFieldTextChanged(const QString& text) {

@@ -20,8 +20,10 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tb {
@@ -212,6 +214,21 @@ private:
     void changePageFromKeyboard(int delta, bool selectFirst);
     void selectLater(std::function<std::optional<int>()> choose);
     [[nodiscard]] Size shownGridSize() const;
+    // Cuts the main grid's pages from the layout and sets its page; the view is not told.
+    void cutRootPages(int targetPage, bool keepCurrent);
+    // The displayed pages follow the search text: its results, or the main grid's page from
+    // before the search. True when results are shown. The view is not told.
+    bool showSearchFor(const QString& text);
+    // The shown grid as the view would draw it now.
+    struct ShownGrid {
+        bool folder = false;
+        bool search = false;
+        int page = 0;
+        friend bool operator==(const ShownGrid&, const ShownGrid&) = default;
+    };
+    [[nodiscard]] ShownGrid shownGrid() const;
+    // The view already draws these items for this grid and page, as it was last handed them.
+    [[nodiscard]] bool viewHolds(const ShownGrid& grid, const RudidiveItem::List& items) const;
     void handleRootPagesDidChange();
     void handleLayoutReset();
     void refreshOpenFolder();
@@ -230,14 +247,32 @@ private:
     GridPressInterpreter gridPresses_;
     BackgroundPressInterpreter backgroundPresses_;
 
+    bool isLoaded_ = false;
     bool isSubscribingToGrid_ = false;
     bool isAppeared_ = false;
+    bool isLaidOut_ = false;  // a layout pass gave the root view's size
     std::optional<ItemMenu> openItemMenu_;
     Arranging* arranging_ = nullptr;
 
     Size rootSize_;
     Size lastViewSize_;
     grid::FlowLayoutParams flowLayout_ = grid::initialFlowLayout();
+    // What the view was last handed: the flow layout, and the shown grid with the shown items'
+    // revision at that time. A reload or a layout that would hand it the same again is left out.
+    std::optional<std::pair<grid::GridKind, grid::FlowLayoutParams>> appliedLayout_;
+    struct HandedGrid {
+        ShownGrid grid;
+        std::uint64_t itemsRevision = 0;
+    };
+    std::optional<HandedGrid> handedGrid_;
+    // The layout's root list the main grid's pages were last cut from, with the grid's capacity
+    // and the pages' revision then: an unchanged layout is not cut again.
+    struct RootCut {
+        RudidiveItem::List roots;
+        int capacity = 0;
+        std::uint64_t pagesRevision = 0;
+    };
+    std::optional<RootCut> lastCut_;
     std::optional<grid::GridSize> cachedFolderGridSize_;
     Size lastCollectionViewSize_;
 

@@ -35,6 +35,11 @@ template <typename T>
 template <typename T>
 [[nodiscard]] Pages<T> splitOverflowingPages(Pages<T> pages, int capacity) {
     const std::size_t limit = static_cast<std::size_t>(std::max(1, capacity));
+    if (!pages.empty() && std::all_of(pages.begin(), pages.end(), [limit](const auto& page) {
+            return page.size() <= limit;
+        })) {
+        return pages;  // the usual case: every page fits, nothing moves
+    }
     Pages<T> result;
     result.reserve(pages.size());
     std::vector<T> carried;  // the overflow of the previous page, in order

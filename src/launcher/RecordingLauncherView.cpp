@@ -3,6 +3,7 @@
 namespace tb {
 
 void RecordingLauncherView::reloadGrid(const RudidiveItem::List& newItems) {
+    ++gridReloads;
     items = newItems;
     selection.reset();
 }
@@ -28,6 +29,7 @@ void RecordingLauncherView::showEditMode(bool isWiggling) {
 }
 
 void RecordingLauncherView::applyFlowLayout(grid::GridKind, const grid::FlowLayoutParams& params) {
+    ++flowLayoutChanges;
     flowLayout = params;
 }
 

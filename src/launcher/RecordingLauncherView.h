@@ -38,6 +38,8 @@ public:
     std::optional<RudidiveItem> dragImage;
     std::optional<int> hiddenCell;
     QString folderTitle;
+    int gridReloads = 0;          // every reloadGrid, so tests can tell a needless one
+    int flowLayoutChanges = 0;    // every applyFlowLayout, for the same reason
     int gridMoves = 0;            // cell moves and insertions since the last reload
     int animatedGridUpdates = 0;  // of which animated
     grid::FlowLayoutParams flowLayout;

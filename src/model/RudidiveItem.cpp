@@ -49,14 +49,26 @@ bool operator==(const RudidiveItem::Content& a, const RudidiveItem::Content& b) 
 }
 
 RudidiveItem::RudidiveItem(QString id, std::optional<QString> title, Content content)
-    : id_(std::move(id)), title_(std::move(title)), content_(std::move(content)) {}
+    : d_(new Data(std::move(id), std::move(title), std::move(content))) {}
+
+RudidiveItem::RudidiveItem(RudidiveItem&& other) noexcept : d_(std::exchange(other.d_, emptyData())) {}
+
+RudidiveItem& RudidiveItem::operator=(RudidiveItem&& other) noexcept {
+    d_.swap(other.d_);
+    return *this;
+}
+
+const QSharedDataPointer<RudidiveItem::Data>& RudidiveItem::emptyData() {
+    static const QSharedDataPointer<Data> empty(new Data(QString(), std::nullopt, Content::unknown()));
+    return empty;
+}
 
 RudidiveItem RudidiveItem::withChildren(List children) const {
     switch (kind()) {
         case Kind::page:
-            return RudidiveItem(id_, title_, Content::page(std::move(children)));
+            return RudidiveItem(id(), title(), Content::page(std::move(children)));
         case Kind::folder:
-            return RudidiveItem(id_, title_, Content::folder(std::move(children)));
+            return RudidiveItem(id(), title(), Content::folder(std::move(children)));
         default:
             return *this;
     }
@@ -75,7 +87,11 @@ RudidiveItem RudidiveItem::makeApp(QString id, std::optional<QString> title, App
 }
 
 bool operator==(const RudidiveItem& a, const RudidiveItem& b) {
-    return a.id_ == b.id_ && a.title_ == b.title_ && a.content_ == b.content_;
+    // Shared data is equal to itself: unchanged subtrees compare in one step.
+    if (a.d_.constData() == b.d_.constData()) {
+        return true;
+    }
+    return a.id() == b.id() && a.title() == b.title() && a.content() == b.content();
 }
 
 std::size_t qHash(const RudidiveItem::AppInfo& info, std::size_t seed) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +16,10 @@ namespace tb {
 // entry of a kind we do not handle. A plain value: copies are independent, and nothing but the
 // title changes after creation. The children of a node are a page's items and a folder's pages;
 // every walk of the tree descends only through them.
+//
+// Copies share the node's data until one of them changes its title, so copying a page or a
+// whole layout costs a reference count per node at its top level, not a copy of the tree, and
+// comparing a tree with an unchanged copy of itself stops at the shared nodes.
 class RudidiveItem {
 public:
     using List = std::vector<RudidiveItem>;
@@ -71,15 +77,21 @@ public:
     };
 
     RudidiveItem(QString id, std::optional<QString> title, Content content);
+    RudidiveItem(const RudidiveItem&) = default;
+    RudidiveItem& operator=(const RudidiveItem&) = default;
+    // A moved-from item is an empty unknown entry, never one without data.
+    RudidiveItem(RudidiveItem&& other) noexcept;
+    RudidiveItem& operator=(RudidiveItem&& other) noexcept;
+    ~RudidiveItem() = default;
 
-    [[nodiscard]] const QString& id() const { return id_; }
-    [[nodiscard]] const std::optional<QString>& title() const { return title_; }
-    void setTitle(std::optional<QString> title) { title_ = std::move(title); }
-    [[nodiscard]] const Content& content() const { return content_; }
+    [[nodiscard]] const QString& id() const { return d_->id; }
+    [[nodiscard]] const std::optional<QString>& title() const { return d_->title; }
+    void setTitle(std::optional<QString> title) { d_->title = std::move(title); }
+    [[nodiscard]] const Content& content() const { return d_->content; }
 
     // Shorthands for the content's kind and children.
-    [[nodiscard]] Kind kind() const { return content_.kind(); }
-    [[nodiscard]] const List& children() const { return content_.children(); }
+    [[nodiscard]] Kind kind() const { return d_->content.kind(); }
+    [[nodiscard]] const List& children() const { return d_->content.children(); }
 
     // A copy of this item with other children (a page's items or a folder's pages); other kinds
     // are returned unchanged.
@@ -93,9 +105,18 @@ public:
     friend bool operator==(const RudidiveItem&, const RudidiveItem&);
 
 private:
-    QString id_;
-    std::optional<QString> title_;
-    Content content_;
+    struct Data : QSharedData {
+        Data(QString id, std::optional<QString> title, Content content)
+            : id(std::move(id)), title(std::move(title)), content(std::move(content)) {}
+        QString id;
+        std::optional<QString> title;
+        Content content;
+    };
+
+    // The data every moved-from item shares.
+    [[nodiscard]] static const QSharedDataPointer<Data>& emptyData();
+
+    QSharedDataPointer<Data> d_;
 };
 
 // Hashes cover the same fields as equality, so equal items hash alike.
