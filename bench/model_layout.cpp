@@ -1,9 +1,11 @@
-// Layout model timings: loading a saved layout (decode + index), encoding and saving, the merge
-// with a scan, and the legacy database import, for layouts from 300 to 10,000 applications.
+// Layout model timings: loading a saved layout (decode + index), the start-up path (reading the
+// file, loading and printing the dump), encoding and saving, the merge with a scan, and the legacy
+// database import, for layouts from 300 to 10,000 applications.
 
 #include "base/NotificationCenter.h"
 #include "base/VirtualScheduler.h"
 #include "model/InMemoryLayoutPersistence.h"
+#include "model/LayoutDump.h"
 #include "model/LayoutFile.h"
 #include "model/LayoutFileCodec.h"
 #include "model/LayoutMerge.h"
@@ -81,7 +83,64 @@ void BM_LoadSavedLayout(benchmark::State& state) {
     state.SetComplexityN(count);
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_LoadSavedLayout)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadSavedLayout)->Arg(300)->Arg(1000)->Arg(2000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// What the launcher does before it can build its window: read the layout file from the disk,
+// decode and index it, and turn the dump of the root pages into the bytes printed on stdout.
+void BM_StartUpLoadAndDump(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tilebloom_data.json"));
+    const QByteArray bytes = tb::LayoutFileCodec::encode(syntheticLayout(count));
+    if (tb::LayoutFile::writeAtomically(path, bytes)) {
+        state.SkipWithError("could not write the layout file");
+        return;
+    }
+    tb::VirtualScheduler scheduler;
+    tb::NotificationCenter notifications(scheduler.main());
+    for (auto _ : state) {
+        auto store = tb::RudidiveItemManager::create({scheduler,
+                                                      notifications,
+                                                      std::make_shared<tb::LayoutFile>(path),
+                                                      std::make_shared<tb::EmptyApplicationSource>(),
+                                                      {},
+                                                      {},
+                                                      [](const QString&) {},
+                                                      [](const QString&) {}});
+        if (store->load() != QLatin1String(tb::RudidiveItemManager::fromSavedFile)) {
+            state.SkipWithError("the layout did not come from the file");
+            return;
+        }
+        const QByteArray printed = tb::LayoutDump::dump(store->rootPages()).toUtf8();
+        benchmark::DoNotOptimize(printed.size());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_StartUpLoadAndDump)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The parts of the start-up path on their own.
+void BM_Decode(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const QByteArray bytes = tb::LayoutFileCodec::encode(syntheticLayout(count));
+    for (auto _ : state) {
+        auto decoded = tb::LayoutFileCodec::decode(bytes);
+        if (!decoded) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        benchmark::DoNotOptimize(decoded.value().size());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_Decode)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_Dump(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const RudidiveItem::List layout = syntheticLayout(count);
+    for (auto _ : state) benchmark::DoNotOptimize(tb::LayoutDump::dump(layout).toUtf8().size());
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_Dump)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_Encode(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
