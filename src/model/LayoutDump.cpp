@@ -4,45 +4,84 @@ namespace tb::LayoutDump {
 
 namespace {
 
-QString titleText(const RudidiveItem& item) {
-    return item.title() ? *item.title() : QStringLiteral("nil");
+// The dump is written in two passes over the tree, one measuring and one writing, so the text
+// is built in one allocation: at start-up it is printed for thousands of items before the window
+// can be built. `Out` is either a Measure or the QString itself.
+struct Measure {
+    qsizetype size = 0;
+    void append(QLatin1String text) { size += text.size(); }
+    void append(const QString& text) { size += text.size(); }
+    void append(QChar) { ++size; }
+};
+
+template <typename Out>
+void line(Out& out, int indent, QLatin1String kind, const QString& id) {
+    for (int i = 0; i < indent; ++i) out.append(QLatin1String("  "));
+    out.append(kind);
+    out.append(id);
 }
 
-void child(QString& out, const RudidiveItem& item, const QString& indent) {
+template <typename Out>
+void title(Out& out, const RudidiveItem& item) {
+    out.append(QLatin1String(" title="));
+    if (item.title())
+        out.append(*item.title());
+    else
+        out.append(QLatin1String("nil"));
+    out.append(QLatin1Char('\n'));
+}
+
+template <typename Out>
+void child(Out& out, const RudidiveItem& item, int indent) {
     switch (item.kind()) {
         case RudidiveItem::Kind::page:
-            out += indent + QLatin1String("Page ") + item.id() + QLatin1String(" title=") + titleText(item) + '\n';
-            for (const RudidiveItem& inner : item.children()) child(out, inner, indent + QLatin1String("  "));
+            line(out, indent, QLatin1String("Page "), item.id());
+            title(out, item);
+            for (const RudidiveItem& inner : item.children()) child(out, inner, indent + 1);
             break;
         case RudidiveItem::Kind::folder:
-            out += indent + QLatin1String("Folder ") + item.id() + QLatin1String(" title=") + titleText(item) + '\n';
+            line(out, indent, QLatin1String("Folder "), item.id());
+            title(out, item);
             for (const RudidiveItem& page : item.children()) {
-                out += indent + QLatin1String("  FolderPage ") + page.id() + QLatin1String(" title=") +
-                       titleText(page) + '\n';
-                for (const RudidiveItem& inner : page.children()) child(out, inner, indent + QLatin1String("    "));
+                line(out, indent + 1, QLatin1String("FolderPage "), page.id());
+                title(out, page);
+                for (const RudidiveItem& inner : page.children()) child(out, inner, indent + 2);
             }
             break;
         case RudidiveItem::Kind::app:
-            out += indent + QLatin1String("App ") + item.id() + QLatin1String(" bundle=") +
-                   item.content().appInfo().bundleID + '\n';
+            line(out, indent, QLatin1String("App "), item.id());
+            out.append(QLatin1String(" bundle="));
+            out.append(item.content().appInfo().bundleID);
+            out.append(QLatin1Char('\n'));
             break;
         case RudidiveItem::Kind::placeholder:
-            out += QLatin1String("placeholder\n");
+            // Without indentation, as this line has always been printed.
+            out.append(QLatin1String("placeholder\n"));
             break;
         case RudidiveItem::Kind::unknown:
-            out += indent + QLatin1String("Unknown ") + item.id() + '\n';
+            line(out, indent, QLatin1String("Unknown "), item.id());
+            out.append(QLatin1Char('\n'));
             break;
+    }
+}
+
+template <typename Out>
+void roots(Out& out, const RudidiveItem::List& rootItems) {
+    for (const RudidiveItem& root : rootItems) {
+        line(out, 0, QLatin1String("Page "), root.id());
+        title(out, root);
+        for (const RudidiveItem& inner : root.children()) child(out, inner, 1);
     }
 }
 
 }  // namespace
 
 QString dump(const RudidiveItem::List& rootItems) {
+    Measure measure;
+    roots(measure, rootItems);
     QString out;
-    for (const RudidiveItem& root : rootItems) {
-        out += QLatin1String("Page ") + root.id() + QLatin1String(" title=") + titleText(root) + '\n';
-        for (const RudidiveItem& inner : root.children()) child(out, inner, QStringLiteral("  "));
-    }
+    out.reserve(measure.size);
+    roots(out, rootItems);
     return out;
 }
 
