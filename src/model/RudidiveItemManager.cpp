@@ -140,19 +140,26 @@ const RudidiveItem* RudidiveItemManager::itemWithID(const QString& id) const {
 void RudidiveItemManager::replace(RudidiveItem::List rootPages) {
     auto list = std::make_shared<const RudidiveItem::List>(std::move(rootPages));
     // The index: depth-first through the children, later occurrences replacing earlier ones.
-    QHash<QString, const RudidiveItem*> index;
-    std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{list.get(), 0}};
-    while (!stack.empty()) {
-        auto& [items, next] = stack.back();
-        if (next == items->size()) {
-            stack.pop_back();
-            continue;
+    // The walk runs twice, first counting, so the table is sized once instead of growing.
+    auto walk = [&list](auto&& visit) {
+        std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{list.get(), 0}};
+        while (!stack.empty()) {
+            auto& [items, next] = stack.back();
+            if (next == items->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const RudidiveItem& item = (*items)[next++];
+            visit(item);
+            if (!item.children().empty())
+                stack.emplace_back(&item.children(), 0);
         }
-        const RudidiveItem& item = (*items)[next++];
-        index.insert(item.id(), &item);
-        if (!item.children().empty())
-            stack.emplace_back(&item.children(), 0);
-    }
+    };
+    qsizetype count = 0;
+    walk([&count](const RudidiveItem&) { ++count; });
+    QHash<QString, const RudidiveItem*> index;
+    index.reserve(count);
+    walk([&index](const RudidiveItem& item) { index.insert(item.id(), &item); });
     std::lock_guard lock(mutex_);
     current_ = std::move(list);
     byID_ = std::move(index);
