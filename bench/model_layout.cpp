@@ -17,6 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace {
 
 using tb::RudidiveItem;
@@ -246,4 +250,21 @@ BENCHMARK(BM_ImportLegacyDatabase)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `bench_model_layout --write-layout PATH COUNT` writes the layout of COUNT applications that the
+// cases above load, so that a cold start of the launcher can be timed with the same file.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--write-layout") {
+        const QByteArray bytes = tb::LayoutFileCodec::encode(syntheticLayout(std::atoi(argv[3])));
+        if (auto error = tb::LayoutFile::writeAtomically(QString::fromLocal8Bit(argv[2]), bytes)) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error->message));
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
