@@ -243,7 +243,12 @@ private:
         auto decoded = content(contentValue.toObject(), path + QLatin1String(".content"), depth);
         if (!decoded)
             return decoded.error();
-        return RudidiveItem(id.toString(), std::move(title), std::move(decoded).value());
+        QString identifier = id.toString();
+        // An application's id is usually its bundle identifier: one shared text instead of two
+        // is less memory to fill while the launcher starts.
+        if (decoded.value().isApp() && decoded.value().appInfo().bundleID == identifier)
+            identifier = decoded.value().appInfo().bundleID;
+        return RudidiveItem(std::move(identifier), std::move(title), std::move(decoded).value());
     }
 
     Result<RudidiveItem::Content> content(const QJsonObject& object, const QString& path, int depth) {
