@@ -146,6 +146,15 @@ void BM_Dump(benchmark::State& state) {
 }
 BENCHMARK(BM_Dump)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The same printed bytes built directly in UTF-8.
+void BM_DumpUtf8(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const RudidiveItem::List layout = syntheticLayout(count);
+    for (auto _ : state) benchmark::DoNotOptimize(tb::LayoutDump::dumpUtf8(layout).size());
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_DumpUtf8)->Arg(300)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void BM_Encode(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const RudidiveItem::List layout = syntheticLayout(count);

@@ -6,12 +6,45 @@ namespace {
 
 // The dump is written in two passes over the tree, one measuring and one writing, so the text
 // is built in one allocation: at start-up it is printed for thousands of items before the window
-// can be built. `Out` is either a Measure or the QString itself.
+// can be built. `Out` is one of the measures below, the QString itself or a Utf8Writer.
 struct Measure {
     qsizetype size = 0;
     void append(QLatin1String text) { size += text.size(); }
     void append(const QString& text) { size += text.size(); }
-    void append(QChar) { ++size; }
+    void append(QLatin1Char) { ++size; }
+};
+
+bool isAscii(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The text in UTF-8 exactly as QString::toUtf8 gives it; ids and titles are nearly always ASCII,
+// which is copied as it is, without a converted copy in between.
+struct Utf8Measure {
+    qsizetype size = 0;
+    void append(QLatin1String text) { size += text.size(); }
+    void append(const QString& text) { size += isAscii(text) ? text.size() : text.toUtf8().size(); }
+    void append(QLatin1Char) { ++size; }
+};
+
+struct Utf8Writer {
+    QByteArray& out;
+    void append(QLatin1String text) { out.append(text.data(), text.size()); }
+    void append(const QString& text) {
+        if (!isAscii(text)) {
+            out.append(text.toUtf8());
+            return;
+        }
+        const qsizetype start = out.size();
+        out.resize(start + text.size());
+        char* to = out.data() + start;
+        for (const QChar c : text) *to++ = static_cast<char>(c.unicode());
+    }
+    void append(QLatin1Char c) { out.append(c.toLatin1()); }
 };
 
 template <typename Out>
@@ -83,6 +116,16 @@ QString dump(const RudidiveItem::List& rootItems) {
     out.reserve(measure.size);
     roots(out, rootItems);
     return out;
+}
+
+QByteArray dumpUtf8(const RudidiveItem::List& rootItems) {
+    Utf8Measure measure;
+    roots(measure, rootItems);
+    QByteArray bytes;
+    bytes.reserve(measure.size);
+    Utf8Writer writer{bytes};
+    roots(writer, rootItems);
+    return bytes;
 }
 
 }  // namespace tb::LayoutDump

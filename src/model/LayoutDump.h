@@ -2,6 +2,7 @@
 
 #include "model/RudidiveItem.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace tb {
@@ -12,6 +13,9 @@ namespace tb {
 namespace LayoutDump {
 
 [[nodiscard]] QString dump(const RudidiveItem::List& rootItems);
+// The same text in UTF-8, as printed, built directly in one buffer: half the memory of the text
+// and its converted copy, which at start-up is time spent before the window can be built.
+[[nodiscard]] QByteArray dumpUtf8(const RudidiveItem::List& rootItems);
 
 }  // namespace LayoutDump
 }  // namespace tb

@@ -193,3 +193,19 @@ TEST(LayoutFileCodec, DeepNestingFailsClearlyInsteadOfExhaustingTheStack) {
         LayoutFileCodec::decode(nested(RudidiveItem::maxNestingDepth + 1)).error().message,
         "The layout is nested more than 128 levels deep at root[0].content.page.items[0].content.page.items[0]….");
 }
+
+TEST(LayoutDump, PrintedBytesAreTheTextInUtf8) {
+    const QString loneSurrogate = QString("x") + QChar(0xDC00);
+    const RudidiveItem::List roots{
+        RudidiveItem::makePage(
+            "page-0", QString("Büro 😀"),
+            {app("plain"), RudidiveItem::makeApp("id", std::nullopt, {QString("日本"), 0, {}}),
+             RudidiveItem::makeFolder(loneSurrogate, std::nullopt, {RudidiveItem::makePage("fp", QString("é"), {})}),
+             RudidiveItem::makePage("inner", std::nullopt, {RudidiveItem("gap", std::nullopt,
+                                                                          RudidiveItem::Content::placeholder())}),
+             RudidiveItem("w", std::nullopt, RudidiveItem::Content::unknown())}),
+        RudidiveItem::makePage("page-1", std::nullopt, {}),
+    };
+    EXPECT_EQ(LayoutDump::dumpUtf8(roots), LayoutDump::dump(roots).toUtf8());
+    EXPECT_TRUE(LayoutDump::dumpUtf8({}).isEmpty());
+}
