@@ -1,5 +1,7 @@
 #include "model/LayoutDump.h"
 
+#include <cstring>
+
 namespace tb::LayoutDump {
 
 namespace {
@@ -31,20 +33,28 @@ struct Utf8Measure {
     void append(QLatin1Char) { ++size; }
 };
 
+// Writes into a buffer already sized by Utf8Measure. A text is first copied as ASCII, and
+// converted over that copy when it turns out not to be: its UTF-8 is never shorter.
 struct Utf8Writer {
-    QByteArray& out;
-    void append(QLatin1String text) { out.append(text.data(), text.size()); }
-    void append(const QString& text) {
-        if (!isAscii(text)) {
-            out.append(text.toUtf8());
-            return;
-        }
-        const qsizetype start = out.size();
-        out.resize(start + text.size());
-        char* to = out.data() + start;
-        for (const QChar c : text) *to++ = static_cast<char>(c.unicode());
+    char* to;
+    void append(QLatin1String text) {
+        std::memcpy(to, text.data(), static_cast<std::size_t>(text.size()));
+        to += text.size();
     }
-    void append(QLatin1Char c) { out.append(c.toLatin1()); }
+    void append(const QString& text) {
+        char16_t seen = 0;
+        char* const start = to;
+        for (const QChar c : text) {
+            seen |= c.unicode();
+            *to++ = static_cast<char>(c.unicode());
+        }
+        if (seen >= 0x80) {
+            const QByteArray converted = text.toUtf8();
+            std::memcpy(start, converted.constData(), static_cast<std::size_t>(converted.size()));
+            to = start + converted.size();
+        }
+    }
+    void append(QLatin1Char c) { *to++ = c.toLatin1(); }
 };
 
 template <typename Out>
@@ -121,10 +131,10 @@ QString dump(const RudidiveItem::List& rootItems) {
 QByteArray dumpUtf8(const RudidiveItem::List& rootItems) {
     Utf8Measure measure;
     roots(measure, rootItems);
-    QByteArray bytes;
-    bytes.reserve(measure.size);
-    Utf8Writer writer{bytes};
+    QByteArray bytes(measure.size, Qt::Uninitialized);
+    Utf8Writer writer{bytes.data()};
     roots(writer, rootItems);
+    Q_ASSERT(writer.to == bytes.data() + bytes.size());
     return bytes;
 }
 
