@@ -481,7 +481,8 @@ int main(int argc, char** argv) {
     // taken in while the launcher runs.
     tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
                                   [itemManager] { itemManager->reloadIfChangedOutside(); });
-    std::fputs(qUtf8Printable(tb::LayoutDump::dump(itemManager->rootPages())), stdout);
+    const QByteArray layoutDump = tb::LayoutDump::dumpUtf8(itemManager->rootPages());
+    std::fwrite(layoutDump.constData(), 1, static_cast<std::size_t>(layoutDump.size()), stdout);
     std::fflush(stdout);
     markStartUp("layout-loaded");
 

@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,26 @@ TEST_F(LinuxWorkspaceEntriesTest, LocatesEntriesByIdAndReadsTheirCategory) {
     // Installed after the first lookup: found by looking again.
     const QString later = writeEntry(QStringLiteral("later"), "Exec=later\n");
     EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("later")), later);
+}
+
+TEST_F(LinuxWorkspaceEntriesTest, AMissingApplicationScansAgainOnlyWhenAnApplicationFolderChanged) {
+    const auto setFolderTime = [this](qint64 secondsAgo) {
+        const timespec when{static_cast<time_t>(QDateTime::currentSecsSinceEpoch() - secondsAgo), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(applications()).constData(), times, 0), 0);
+    };
+    writeEntry(QStringLiteral("editor"), "Exec=editor\n");
+    setFolderTime(3600);
+    LinuxWorkspace linux = workspace();
+    EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("unknown")), std::nullopt);
+    // An entry that appears while the folder keeps its time is not seen: the lookup did not scan
+    // every entry again for an identifier it had just missed.
+    const QString sneaked = writeEntry(QStringLiteral("sneaked"), "Exec=sneaked\n");
+    setFolderTime(3600);
+    EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("sneaked")), std::nullopt);
+    // The folder changed: looked for again, and found.
+    setFolderTime(0);
+    EXPECT_EQ(linux.locationForBundleIdentifier(QStringLiteral("sneaked")), sneaked);
 }
 
 TEST_F(LinuxWorkspaceEntriesTest, BookmarksResolveOnlyToEntriesInTheApplicationFolders) {

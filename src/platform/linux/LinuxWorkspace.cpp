@@ -144,11 +144,51 @@ std::optional<QString> LinuxWorkspace::resolveBookmark(const QByteArray& bookmar
     return std::nullopt;
 }
 
+std::vector<qint64> LinuxWorkspace::applicationFolderTimes() const {
+    std::vector<qint64> times;
+    for (const QString& folder : entries_.options().applicationFolders) {
+        const QFileInfo info(folder);
+        times.push_back(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
+    }
+    return times;
+}
+
+bool LinuxWorkspace::applicationFoldersChangedSinceScan() const {
+    // Folder times are coarse: a folder changed within a second of the scan may have changed again
+    // unseen, so it counts as changed. Entries in subfolders change no top folder's time; a scan
+    // older than a minute is not trusted either.
+    constexpr qint64 kCoarseMs = 1000;
+    constexpr qint64 kTrustedMs = 60'000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - scanStartedMs_ > kTrustedMs || now < scanStartedMs_) {
+        return true;
+    }
+    const std::vector<qint64> times = applicationFolderTimes();
+    if (times != scannedFolderTimes_) {
+        return true;
+    }
+    return std::any_of(times.begin(), times.end(),
+                       [this](qint64 time) { return time >= scanStartedMs_ - kCoarseMs; });
+}
+
+void LinuxWorkspace::scanApplications() {
+    scanStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+    scannedFolderTimes_ = applicationFolderTimes();
+    scanned_ = entries_.scanApplications();
+}
+
 std::optional<QString> LinuxWorkspace::locationForBundleIdentifier(const QString& bundleIdentifier) {
-    // Scan once; scan again when the identifier is unknown, as it may have been installed since.
+    // Scan once; scan again when the identifier is unknown and an application folder changed, as
+    // it may have been installed since. Scanning takes long with many entries, and the grid asks
+    // for every item it shows: an application that stays missing must not scan on every redisplay.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!scanned_ || attempt == 1) {
-            scanned_ = entries_.scanApplications();
+        if (!scanned_) {
+            scanApplications();
+        } else if (attempt == 1) {
+            if (!applicationFoldersChangedSinceScan()) {
+                break;
+            }
+            scanApplications();
         }
         for (const DiscoveredApp& app : *scanned_) {
             if (app.bundleID == bundleIdentifier) {

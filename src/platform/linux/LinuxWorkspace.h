@@ -69,6 +69,13 @@ private:
     X11Connection* connection_;
     DesktopEntrySource entries_;
     std::optional<std::vector<DiscoveredApp>> scanned_;  // scanned once, on first need
+    // When the last scan began (ms since the epoch) and each application folder's modification
+    // time then: an unknown identifier scans again only when a folder changed since.
+    qint64 scanStartedMs_ = 0;
+    std::vector<qint64> scannedFolderTimes_;
+    [[nodiscard]] std::vector<qint64> applicationFolderTimes() const;
+    [[nodiscard]] bool applicationFoldersChangedSinceScan() const;
+    void scanApplications();
     Subscription propertyChanges_;
     std::unique_ptr<GAppLaunchContext, LaunchContextRelease> launchContext_;  // made on first launch
     struct CachedIcon {
