@@ -233,7 +233,10 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius) {
 }
 
 QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize) {
-    QFont font = QApplication::font();
+    return renderTitle(text, width, pixelRatio, pixelFontSize, QApplication::font());
+}
+
+QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize, QFont font) {
     font.setPixelSize(pixelFontSize);
     const QFontMetricsF metrics(font);
     const QString elided = metrics.elidedText(text, Qt::ElideRight, width - 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
@@ -46,6 +47,10 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius);
 // A title under an icon: white on a soft dark shadow, one line, pre-rendered once so a frame
 // only copies it. `width` in points; the text is elided at the tail to fit.
 [[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize);
+// The same in `font` (at `pixelFontSize`): safe on a worker thread, which must not read the
+// application's font itself.
+[[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize,
+                                 QFont font);
 
 // The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a
 // little so white titles read on any picture; without a picture a calm gradient. Drawn straight

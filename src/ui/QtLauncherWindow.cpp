@@ -321,9 +321,6 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
-    // Title pictures of other pages, drawn once the next frame is on screen (after the zoom-in, when
-    // one is coming): drawn before, they would only hold that frame back.
-    std::vector<std::function<void()>> titlesAfterFrame;
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -435,6 +432,8 @@ struct QtLauncherWindow::Impl {
     void warmPages();
     void prepareItems(const RudidiveItem::List& items);
     [[nodiscard]] QImage titleImage(const QString& text, double width);
+    [[nodiscard]] static QString titleKey(const QString& text, double width, double ratio);
+    void keepTitle(const QString& key, const QImage& title);
     void drawTitlesWhenIdle(const QStringList& titles);
     // The selection's highlight behind an icon drawn at `icon`.
     void drawSelectionAround(QPainter& painter, const QRectF& icon) const;
@@ -743,8 +742,14 @@ void QtLauncherWindow::Impl::warmPages() {
             warmIcons(looks, IconStore::Priority::background);
         }
     }
-    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them.
+    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them;
+    // the shown page's too while its first frame is still to come (the launcher is opening).
     QStringList titles;
+    if (!widget->isVisible() || contentAwaitsZoom) {
+        for (const Cell& cell : cells) {
+            titles << titleText(cell.item);
+        }
+    }
     for (const int neighbour : {current - 1, current + 1}) {
         if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
             for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
@@ -951,17 +956,41 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
 }
 
 void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
+    // Drawn on a worker, so neither a frame nor a keystroke waits for them; a title the grid needs
+    // before its picture is back is drawn where it is needed, and the worker's copy is dropped.
     const double width = titleWidth();
-    const auto draw = [this, titles, width] {
-        for (const QString& title : titles) {
-            (void)titleImage(title, width);
+    const double ratio = pixelRatio();
+    QStringList missing;
+    for (const QString& title : titles) {
+        if (!titleCache.contains(titleKey(title, width, ratio)) && !missing.contains(title)) {
+            missing << title;
         }
-    };
-    if (widget->isVisible()) {
-        titlesAfterFrame.push_back(draw);
+    }
+    if (missing.isEmpty()) {
         return;
     }
-    QTimer::singleShot(0, widget.get(), draw);
+    QPointer<LauncherSurface> guard(widget.get());
+    QThreadPool::globalInstance()->start([this, guard, missing, width, ratio, font = QApplication::font()] {
+        std::vector<std::pair<QString, QImage>> made;
+        made.reserve(static_cast<std::size_t>(missing.size()));
+        for (const QString& title : missing) {
+            made.emplace_back(titleKey(title, width, ratio),
+                              paint::renderTitle(title, width, ratio, kTitlePixelSize, font));
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, guard, made = std::move(made)] {
+                if (!guard) {
+                    return;
+                }
+                for (const auto& [key, image] : made) {
+                    if (!titleCache.contains(key)) {
+                        keepTitle(key, image);
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void QtLauncherWindow::Impl::afterFirstFrame() {
@@ -1029,11 +1058,6 @@ void QtLauncherWindow::Impl::paint(QPainter& painter) {
     }
     if (recordFrames) {
         frameMilliseconds.push_back(threadCpuMilliseconds() - cpuStart);
-    }
-    if (!titlesAfterFrame.empty() && !contentAwaitsZoom && !(zoom && !zoom->hiding)) {
-        for (auto& draw : std::exchange(titlesAfterFrame, {})) {
-            QTimer::singleShot(0, widget.get(), std::move(draw));
-        }
     }
 }
 
@@ -1295,18 +1319,27 @@ QString QtLauncherWindow::Impl::titleText(const RudidiveItem& item) {
     return item.title() && !item.title()->isEmpty() ? *item.title() : uiText("Untitled");
 }
 
+QString QtLauncherWindow::Impl::titleKey(const QString& text, double width, double ratio) {
+    return text + QLatin1Char('\n') + QString::number(width) + QLatin1Char('@') + QString::number(ratio);
+}
+
+void QtLauncherWindow::Impl::keepTitle(const QString& key, const QImage& title) {
+    if (titleCache.size() > 1000) {
+        titleCache.clear();
+    }
+    titleCache.insert(key, title);
+}
+
 QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
     // Titles are kept across reloads: a page coming back or a search result reuses its picture.
     const double ratio = pixelRatio();
-    const QString key = text + QLatin1Char('\n') + QString::number(width) + QLatin1Char('@') + QString::number(ratio);
-    auto found = titleCache.constFind(key);
-    if (found == titleCache.constEnd()) {
-        if (titleCache.size() > 1000) {
-            titleCache.clear();
-        }
-        found = titleCache.insert(key, paint::renderTitle(text, width, ratio, kTitlePixelSize));
+    const QString key = titleKey(text, width, ratio);
+    if (const auto found = titleCache.constFind(key); found != titleCache.constEnd()) {
+        return *found;
     }
-    return *found;
+    QImage title = paint::renderTitle(text, width, ratio, kTitlePixelSize);
+    keepTitle(key, title);
+    return title;
 }
 
 void QtLauncherWindow::Impl::drawSelectionAround(QPainter& painter, const QRectF& icon) const {
