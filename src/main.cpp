@@ -226,7 +226,9 @@ void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, 
     }
     const tb::ItemActions actions(
         workspace, mainQueue, [](const QString&) {}, [] {});
-    icons.warm(tb::iconSourcesOfPage(firstPage, actions, workspace), pixelSize, tb::IconStore::Priority::visible);
+    const QStringList sources = tb::iconSourcesOfPage(firstPage, actions, workspace);
+    markStartUp("first-page-sources");
+    icons.warm(sources, pixelSize, tb::IconStore::Priority::visible);
 }
 
 // The bundle identifiers of every application in the layout, folders included.

@@ -2111,11 +2111,8 @@ void QtLauncherWindow::presentEarly(std::chrono::milliseconds patience) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                         QEventLoop::WaitForMoreEvents);
     }
-    // What follows a first frame (the wallpaper's full-size copy, on a worker) starts now, beside
-    // the rest of the start-up, rather than once the event loop runs.
-    if (!impl_->awaitingFirstFrame) {
-        impl_->afterFirstFrame();
-    }
+    // What follows a first frame (the wallpaper's full-size copy, made on a worker) waits for the
+    // event loop: started now, the worker's page faults slow the layout's loading beside it.
 }
 
 void QtLauncherWindow::show() {
