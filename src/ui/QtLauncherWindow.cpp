@@ -372,6 +372,11 @@ struct QtLauncherWindow::Impl {
     bool optionHeld = false;
     std::vector<double> frameMilliseconds;
     bool recordFrames = false;
+    // Drawing nothing waits for (titles of other pages, the wallpaper's screen-sized copy) runs on
+    // threads that get the processor only when nothing else wants it: on a machine with few cores
+    // they would otherwise slow the frame being painted and the icons being loaded. Last, so its
+    // threads end before the rest goes.
+    QThreadPool backgroundPool;
 
     // --- helpers -------------------------------------------------------------------------------
     [[nodiscard]] QSize rootSize() const { return widget->size(); }
@@ -503,7 +508,11 @@ QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks
       workspace(workspace),
       hooks(std::move(hooks)),
       lookups(
-          workspace, lookupQueue, [](const QString&) {}, [] {}) {}
+          workspace, lookupQueue, [](const QString&) {}, [] {}) {
+    backgroundPool.setObjectName(QStringLiteral("LauncherDrawing"));
+    backgroundPool.setMaxThreadCount(2);
+    backgroundPool.setThreadPriority(QThread::IdlePriority);
+}
 
 void QtLauncherWindow::Impl::buildWidgets() {
     widget = std::make_unique<LauncherSurface>(*this);
@@ -925,7 +934,7 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
     // new pages; frames draw the small picture meanwhile.
     QImage buffer = std::exchange(scaledWallpaper, QImage());
     QPointer<LauncherSurface> guard(widget.get());
-    QThreadPool::globalInstance()->start([this, guard, request, pixels, ratio, target, picture = blurredWallpaper,
+    backgroundPool.start([this, guard, request, pixels, ratio, target, picture = blurredWallpaper,
                                           buffer = std::move(buffer)]() mutable {
         if (buffer.size() != pixels || buffer.devicePixelRatio() != ratio) {
             buffer = QImage(pixels, QImage::Format_RGB32);
@@ -970,7 +979,7 @@ void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
         return;
     }
     QPointer<LauncherSurface> guard(widget.get());
-    QThreadPool::globalInstance()->start([this, guard, missing, width, ratio, font = QApplication::font()] {
+    backgroundPool.start([this, guard, missing, width, ratio, font = QApplication::font()] {
         std::vector<std::pair<QString, QImage>> made;
         made.reserve(static_cast<std::size_t>(missing.size()));
         for (const QString& title : missing) {
