@@ -439,7 +439,7 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] QImage titleImage(const QString& text, double width);
     [[nodiscard]] static QString titleKey(const QString& text, double width, double ratio);
     void keepTitle(const QString& key, const QImage& title);
-    void drawTitlesWhenIdle(const QStringList& titles);
+    void drawTitlesInBackground(const QStringList& titles);
     // The selection's highlight behind an icon drawn at `icon`.
     void drawSelectionAround(QPainter& painter, const QRectF& icon) const;
     [[nodiscard]] double titleWidth() const;
@@ -479,6 +479,8 @@ struct QtLauncherWindow::Impl {
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
     void paintZoomedContent(QPainter& painter);
+    // Device pixels for a size in points, at least one each way.
+    [[nodiscard]] QSize pixelsFor(QSizeF points) const;
     [[nodiscard]] QImage blankImage(QSizeF points) const;
 
     // Input.
@@ -707,7 +709,7 @@ void QtLauncherWindow::Impl::prepareItems(const RudidiveItem::List& items) {
         titles << titleText(item);
     }
     icons.warm(sources, iconPixels(), IconStore::Priority::visible);
-    drawTitlesWhenIdle(titles);
+    drawTitlesInBackground(titles);
 }
 
 void QtLauncherWindow::Impl::warmPages() {
@@ -751,7 +753,7 @@ void QtLauncherWindow::Impl::warmPages() {
             warmIcons(looks, IconStore::Priority::background);
         }
     }
-    // The neighbours' titles are drawn while the launcher is idle, so a page change only copies them;
+    // The neighbours' titles are drawn in the background, so a page change only copies them;
     // the shown page's too while its first frame is still to come (the launcher is opening).
     QStringList titles;
     if (!widget->isVisible() || contentAwaitsZoom) {
@@ -766,7 +768,7 @@ void QtLauncherWindow::Impl::warmPages() {
             }
         }
     }
-    drawTitlesWhenIdle(titles);
+    drawTitlesInBackground(titles);
 }
 
 void QtLauncherWindow::Impl::iconArrived(const QString& key) {
@@ -915,9 +917,7 @@ QSize QtLauncherWindow::Impl::rootPixels() const {
 }
 
 QSize QtLauncherWindow::Impl::gridPixels() const {
-    const double ratio = pixelRatio();
-    return {std::max(1, static_cast<int>(std::ceil(gridFrame().size.width * ratio))),
-            std::max(1, static_cast<int>(std::ceil(gridFrame().size.height * ratio)))};
+    return pixelsFor(QSizeF(gridFrame().size.width, gridFrame().size.height));
 }
 
 void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
@@ -964,7 +964,7 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
     });
 }
 
-void QtLauncherWindow::Impl::drawTitlesWhenIdle(const QStringList& titles) {
+void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
     // Drawn on a worker, so neither a frame nor a keystroke waits for them; a title the grid needs
     // before its picture is back is drawn where it is needed, and the worker's copy is dropped.
     const double width = titleWidth();
@@ -1020,14 +1020,14 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
 
 // --- painting ----------------------------------------------------------------------------------
 
-QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
+QSize QtLauncherWindow::Impl::pixelsFor(QSizeF points) const {
     const double ratio = pixelRatio();
-    QImage image(std::max(1, static_cast<int>(std::ceil(points.width() * ratio))),
-                 std::max(1, static_cast<int>(std::ceil(points.height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    return image;
+    return {std::max(1, static_cast<int>(std::ceil(points.width() * ratio))),
+            std::max(1, static_cast<int>(std::ceil(points.height() * ratio)))};
+}
+
+QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
+    return ImageReserve::cleared(pixelsFor(points), QImage::Format_ARGB32_Premultiplied, pixelRatio());
 }
 
 void QtLauncherWindow::Impl::paint(QPainter& painter) {
