@@ -2,7 +2,11 @@
 
 #include "base/Time.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -55,5 +59,19 @@ inline constexpr std::string_view kSocketName = "tilebloom.socket";
 inline constexpr std::string_view kNotAccepting = "the running Tilebloom does not accept connections";
 inline constexpr std::string_view kClosedWithoutAnswer = "the running Tilebloom closed the connection without answering";
 inline constexpr std::string_view kNoAnswerInTime = "the running Tilebloom did not answer in time";
+
+// A folder fit to hold the socket as it is: a real folder (no link), ours, closed to others.
+[[nodiscard]] inline bool isPrivateFolder(const char* path) {
+    struct stat info {};
+    return lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// What is left until `deadline`, for poll(): rounded up, so a wait never spins on the last
+// fraction of a millisecond.
+[[nodiscard]] inline int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
 
 }  // namespace tb::instance_protocol

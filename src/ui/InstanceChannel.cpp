@@ -1,6 +1,7 @@
 #include "ui/InstanceChannel.h"
 
 #include "app/CommandLine.h"
+#include "app/InstanceProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,12 +32,6 @@ int milliseconds(Duration duration) {
     return static_cast<int>(duration.count() / 1'000'000);
 }
 
-// Rounded up, so a wait never spins on the last fraction of a millisecond.
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -45,11 +40,8 @@ QString protocolText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A folder fit to hold our socket as it is: a real folder (no link), ours, closed to others.
 bool isPrivateFolder(const QString& path) {
-    struct stat info {};
-    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+    return instance_protocol::isPrivateFolder(QFile::encodeName(path).constData());
 }
 
 // Closes its descriptor when it goes.
@@ -127,7 +119,7 @@ std::optional<sockaddr_un> socketAddress(const QString& path) {
 bool waitUntilReady(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd watched{fd, events, 0};
-        const int ready = poll(&watched, 1, millisecondsLeft(deadline));
+        const int ready = poll(&watched, 1, instance_protocol::millisecondsLeft(deadline));
         if (ready > 0) {
             return true;
         }

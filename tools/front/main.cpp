@@ -29,32 +29,20 @@ namespace {
 namespace protocol = tb::instance_protocol;
 using Clock = std::chrono::steady_clock;
 
-// A folder only this user can enter, checked without following a link.
-bool isPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 077) == 0;
-}
-
 // The socket of the running instance, when its folder is there and private. A folder that is
 // missing or unsafe is left to the launcher, which makes it or says what is wrong.
 std::optional<std::string> socketPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder;
-    if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
+    if (runtime != nullptr && runtime[0] == '/' && protocol::isPrivateFolder(runtime)) {
         folder = runtime;
     } else {
         folder = "/tmp/tilebloom-" + std::to_string(geteuid());
-        if (!isPrivateFolder(folder)) {
+        if (!protocol::isPrivateFolder(folder.c_str())) {
             return std::nullopt;
         }
     }
     return folder + "/" + std::string(protocol::kSocketName);
-}
-
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 void printError(std::string_view problem) {
@@ -90,12 +78,12 @@ std::optional<int> forward(std::string_view request) {
         if (errno != EAGAIN) {
             return std::nullopt;
         }
-        if (millisecondsLeft(connectDeadline) == 0) {
+        if (protocol::millisecondsLeft(connectDeadline) == 0) {
             printError(protocol::kNotAccepting);
             return 1;
         }
         pollfd writable{fd, POLLOUT, 0};
-        poll(&writable, 1, std::min(10, millisecondsLeft(connectDeadline)));
+        poll(&writable, 1, std::min(10, protocol::millisecondsLeft(connectDeadline)));
     }
 
     const auto replyDeadline = Clock::now() + protocol::kReplyTimeout;
@@ -107,7 +95,7 @@ std::optional<int> forward(std::string_view request) {
             sent += static_cast<std::size_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd writable{fd, POLLOUT, 0};
-            if (poll(&writable, 1, millisecondsLeft(replyDeadline)) == 0) {
+            if (poll(&writable, 1, protocol::millisecondsLeft(replyDeadline)) == 0) {
                 printError(protocol::kNoAnswerInTime);
                 return 1;
             }
@@ -130,7 +118,7 @@ std::optional<int> forward(std::string_view request) {
             return 1;
         } else if (errno == EAGAIN || errno == EINTR) {
             pollfd readable{fd, POLLIN, 0};
-            if (millisecondsLeft(replyDeadline) == 0 || poll(&readable, 1, millisecondsLeft(replyDeadline)) == 0) {
+            if (protocol::millisecondsLeft(replyDeadline) == 0 || poll(&readable, 1, protocol::millisecondsLeft(replyDeadline)) == 0) {
                 printError(protocol::kNoAnswerInTime);
                 return 1;
             }
