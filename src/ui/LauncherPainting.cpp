@@ -10,53 +10,57 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 namespace tb::paint {
 namespace {
 
-// A cheap blur of an image's alpha: three box passes in each direction approach a Gaussian.
+// A cheap blur of an image's alpha: three box passes in each direction approach a Gaussian. The
+// alpha is blurred in a plain array and written back once as black of that alpha.
 void boxBlurAlpha(QImage& image, int radius) {
     if (radius < 1) {
         return;
     }
     const int width = image.width();
     const int height = image.height();
+    std::vector<int> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            alpha[static_cast<std::size_t>(y) * width + x] = qAlpha(row[x]);
+        }
+    }
+    // One pass over `count` values `stride` apart, edges repeated, through a scratch line.
     std::vector<int> line(static_cast<std::size_t>(std::max(width, height)));
-    const auto blurLine = [radius](std::vector<int>& values, int count) {
-        std::vector<int> out(static_cast<std::size_t>(count));
+    const int window = 2 * radius + 1;
+    const auto blurLine = [&line, radius, window](int* values, int count, int stride) {
+        for (int i = 0; i < count; ++i) {
+            line[static_cast<std::size_t>(i)] = values[static_cast<std::ptrdiff_t>(i) * stride];
+        }
         int sum = 0;
-        const int window = 2 * radius + 1;
         for (int i = -radius; i <= radius; ++i) {
-            sum += values[static_cast<std::size_t>(std::clamp(i, 0, count - 1))];
+            sum += line[static_cast<std::size_t>(std::clamp(i, 0, count - 1))];
         }
         for (int i = 0; i < count; ++i) {
-            out[static_cast<std::size_t>(i)] = sum / window;
-            sum += values[static_cast<std::size_t>(std::min(i + radius + 1, count - 1))];
-            sum -= values[static_cast<std::size_t>(std::max(i - radius, 0))];
+            values[static_cast<std::ptrdiff_t>(i) * stride] = sum / window;
+            sum += line[static_cast<std::size_t>(std::min(i + radius + 1, count - 1))];
+            sum -= line[static_cast<std::size_t>(std::max(i - radius, 0))];
         }
-        std::copy(out.begin(), out.end(), values.begin());
     };
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                line[static_cast<std::size_t>(x)] = qAlpha(row[x]);
-            }
-            blurLine(line, width);
-            for (int x = 0; x < width; ++x) {
-                row[x] = qRgba(0, 0, 0, line[static_cast<std::size_t>(x)]);
-            }
+            blurLine(alpha.data() + static_cast<std::ptrdiff_t>(y) * width, width, 1);
         }
         for (int x = 0; x < width; ++x) {
-            for (int y = 0; y < height; ++y) {
-                line[static_cast<std::size_t>(y)] = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
-            }
-            blurLine(line, height);
-            for (int y = 0; y < height; ++y) {
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, line[static_cast<std::size_t>(y)]);
-            }
+            blurLine(alpha.data() + x, height, width);
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = qRgba(0, 0, 0, alpha[static_cast<std::size_t>(y) * width + x]);
         }
     }
 }
@@ -269,6 +273,22 @@ QImage renderTitle(const QString& text, double width, double pixelRatio, int pix
     painter.end();
     title.setDevicePixelRatio(pixelRatio);
     return title;
+}
+
+void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
+    // Qt splits a fill of 96 rows or more into pieces for its shared thread pool and waits for
+    // them. Bands of 64 device rows stay below that.
+    constexpr int kBandPixels = 64;
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
+    const double band = kBandPixels / std::max(1.0, ratio);
+    const bool clipped = painter.hasClipping();
+    for (double top = area.top(); top < area.bottom(); top += band) {
+        painter.save();
+        painter.setClipRect(QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)),
+                            clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        draw();
+        painter.restore();
+    }
 }
 
 void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {

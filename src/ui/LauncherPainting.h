@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPainter;
 
 namespace tb::paint {
@@ -51,6 +53,13 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius);
 // application's font itself.
 [[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize,
                                  QFont font);
+
+// Runs `draw` once for each band of `area`, clipped to it. Qt hands a large scaled or blended
+// drawing in pieces to its shared thread pool, at normal priority, and waits for them; in bands it
+// stays on the calling thread. For a worker's drawing: it keeps the worker's priority and never
+// puts pieces in the queue ahead of a frame's. `area` in the painter's coordinates, with no scaling
+// besides the device's pixel ratio.
+void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
 
 // The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a
 // little so white titles read on any picture; without a picture a calm gradient. Drawn straight

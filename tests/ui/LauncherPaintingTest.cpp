@@ -1,0 +1,97 @@
+#include "ui/LauncherPainting.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <chrono>
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace tb {
+namespace {
+
+// A small picture with detail in both directions, so a seam between bands would show.
+QImage smallPicture() {
+    QImage picture(97, 61, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256));
+        }
+    }
+    return picture;
+}
+
+QImage screenSized(double ratio) {
+    QImage image(static_cast<int>(1280 * ratio), static_cast<int>(720 * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    return image;
+}
+
+// Bands change where the work runs, never the picture: the same pixels as the wallpaper drawn
+// whole, at 1x and 2x.
+TEST(LauncherPaintingTest, TheWallpaperInBandsIsTheWallpaperDrawnWhole) {
+    const QImage picture = smallPicture();
+    for (const double ratio : {1.0, 2.0}) {
+        const QRectF target(0, 0, 1280, 720);
+        QImage banded = screenSized(ratio);
+        {
+            QPainter painter(&banded);
+            paint::inBands(painter, target, [&] { paint::drawWallpaper(painter, picture, target); });
+        }
+        QImage whole = screenSized(ratio);
+        {
+            QPainter painter(&whole);
+            paint::drawWallpaper(painter, picture, target);
+        }
+        EXPECT_EQ(banded, whole) << "at pixel ratio " << ratio;
+    }
+}
+
+// A clip the caller set still holds inside the bands.
+TEST(LauncherPaintingTest, BandsKeepTheCallersClip) {
+    QImage image = screenSized(1);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(0, 0, 1280, 100));
+        paint::inBands(painter, QRectF(0, 0, 1280, 720), [&] { painter.fillRect(QRect(0, 0, 1280, 720), Qt::white); });
+    }
+    EXPECT_EQ(image.pixelColor(10, 99), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(10, 100), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(10, 700), QColor(Qt::black));
+}
+
+// In bands the wallpaper is drawn on the calling thread alone: with every thread of Qt's shared
+// pool held busy, a drawing that handed pieces to the pool could not finish until it were free.
+TEST(LauncherPaintingTest, TheWallpaperInBandsDrawsWithoutQtsSharedPool) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore hold;
+    QSemaphore holding;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&hold, &holding] {
+            holding.release();
+            hold.acquire();
+        });
+    }
+    holding.acquire(threads);
+
+    const QImage picture = smallPicture();
+    auto drawn = std::async(std::launch::async, [&picture] {
+        QImage screen = screenSized(1);
+        QPainter painter(&screen);
+        const QRectF target(0, 0, 1280, 720);
+        paint::inBands(painter, target, [&] { paint::drawWallpaper(painter, picture, target); });
+        return true;
+    });
+    const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    hold.release(threads);
+    pool->waitForDone();
+    EXPECT_TRUE(finished) << "the wallpaper waited for Qt's shared thread pool";
+    drawn.wait();
+}
+
+}  // namespace
+}  // namespace tb
