@@ -372,10 +372,15 @@ struct QtLauncherWindow::Impl {
     bool optionHeld = false;
     std::vector<double> frameMilliseconds;
     bool recordFrames = false;
-    // Drawing nothing waits for (titles of other pages, the wallpaper's screen-sized copy) runs on
-    // threads that get the processor only when nothing else wants it: on a machine with few cores
-    // they would otherwise slow the frame being painted and the icons being loaded. Last, so its
-    // threads end before the rest goes.
+    // Titles are drawn on a thread of their own at normal priority, one page's worth per task in
+    // the order asked. Text drawing shares the font files' locks with the main thread's: at idle
+    // priority a preempted worker would hold a lock the frame waits for.
+    QThreadPool titlePool;
+    QSet<QString> titlesInFlight;  // keys handed to the title thread and not back yet
+    // The wallpaper's screen-sized copy runs on threads that get the processor only when nothing
+    // else wants it: nothing waits for it, and on a machine with few cores it would otherwise slow
+    // the frame being painted and the icons being loaded. The pools last, so their threads end
+    // before the rest goes.
     QThreadPool backgroundPool;
 
     // --- helpers -------------------------------------------------------------------------------
@@ -511,8 +516,10 @@ QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks
       hooks(std::move(hooks)),
       lookups(
           workspace, lookupQueue, [](const QString&) {}, [] {}) {
+    titlePool.setObjectName(QStringLiteral("LauncherTitles"));
+    titlePool.setMaxThreadCount(1);
     backgroundPool.setObjectName(QStringLiteral("LauncherDrawing"));
-    backgroundPool.setMaxThreadCount(2);
+    backgroundPool.setMaxThreadCount(1);
     backgroundPool.setThreadPriority(QThread::IdlePriority);
 }
 
@@ -755,12 +762,14 @@ void QtLauncherWindow::Impl::warmPages() {
     }
     // The neighbours' titles are drawn in the background, so a page change only copies them;
     // the shown page's too while its first frame is still to come (the launcher is opening).
-    QStringList titles;
     if (!widget->isVisible() || contentAwaitsZoom) {
+        QStringList shownTitles;
         for (const Cell& cell : cells) {
-            titles << titleText(cell.item);
+            shownTitles << titleText(cell.item);
         }
+        drawTitlesInBackground(shownTitles);
     }
+    QStringList titles;
     for (const int neighbour : {current - 1, current + 1}) {
         if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
             for (const RudidiveItem& item : pages[static_cast<std::size_t>(neighbour)]) {
@@ -941,8 +950,10 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
             buffer.setDevicePixelRatio(ratio);
         }
         {
+            // In bands: Qt would hand a full-screen drawing to its shared pool, at normal priority
+            // and ahead of the pieces of the frames being painted meanwhile.
             QPainter painter(&buffer);
-            paint::drawWallpaper(painter, picture, target);
+            paint::inBands(painter, target, [&] { paint::drawWallpaper(painter, picture, target); });
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -971,7 +982,9 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
     const double ratio = pixelRatio();
     QStringList missing;
     for (const QString& title : titles) {
-        if (!titleCache.contains(titleKey(title, width, ratio)) && !missing.contains(title)) {
+        const QString key = titleKey(title, width, ratio);
+        if (!titleCache.contains(key) && !titlesInFlight.contains(key)) {
+            titlesInFlight.insert(key);
             missing << title;
         }
     }
@@ -979,7 +992,7 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
         return;
     }
     QPointer<LauncherSurface> guard(widget.get());
-    backgroundPool.start([this, guard, missing, width, ratio, font = QApplication::font()] {
+    titlePool.start([this, guard, missing, width, ratio, font = QApplication::font()] {
         std::vector<std::pair<QString, QImage>> made;
         made.reserve(static_cast<std::size_t>(missing.size()));
         for (const QString& title : missing) {
@@ -993,6 +1006,7 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
                     return;
                 }
                 for (const auto& [key, image] : made) {
+                    titlesInFlight.remove(key);
                     if (!titleCache.contains(key)) {
                         keepTitle(key, image);
                     }
@@ -1201,8 +1215,19 @@ QImage& QtLauncherWindow::Impl::cellIconPicture(Cell& cell, const QRectF& icon) 
     // Drawn again only while its icon is still loading, or at another size or density.
     if (cell.iconPicture.isNull() || !cell.realIconPainted || cell.iconPicture.size() != pixels ||
         cell.iconPicture.devicePixelRatio() != ratio) {
-        cell.iconPicture = blankImage(icon.size());
         cell.wigglePoses.clear();
+        // An application's icon rendered at exactly this size is the picture itself, shared with
+        // the icon cache rather than copied into a new one.
+        if (cell.icon.look == ItemIcon::Look::application && !cell.icon.source.isEmpty()) {
+            if (const auto image = icons.icon(cell.icon.source, pixels.width());
+                image && image->size() == pixels && image->format() == QImage::Format_ARGB32_Premultiplied) {
+                cell.iconPicture = *image;
+                cell.iconPicture.setDevicePixelRatio(ratio);
+                cell.realIconPainted = true;
+                return cell.iconPicture;
+            }
+        }
+        cell.iconPicture = blankImage(icon.size());
         QPainter layer(&cell.iconPicture);
         layer.setRenderHint(QPainter::SmoothPixmapTransform);
         paintCellIcon(layer, cell, QRectF(QPointF(0, 0), cell.iconPicture.deviceIndependentSize()));
@@ -2128,8 +2153,11 @@ void QtLauncherWindow::show() {
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("show");
     }
+    // A window put up early is on the screen that was under the pointer a moment ago: asking the
+    // X server again would wait behind the first frame's pixels.
+    QScreen* screen = impl_->presentedEarly ? impl_->widget->screen() : QGuiApplication::screenAt(QCursor::pos());
     impl_->presentedEarly = false;
-    impl_->putOnScreen(QGuiApplication::screenAt(QCursor::pos()));
+    impl_->putOnScreen(screen);
 }
 
 void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
