@@ -75,6 +75,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 // Xlib last: its macros (None, Bool, Status…) would clash with the names above.
@@ -199,11 +200,10 @@ QScreen* screenUnderPointer() {
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
-// Starts rendering the icons of the first page the launcher will show, at the size its grid will
-// draw them, while the rest of the program is built.
+// Starts rendering the icons of the first page the launcher will show on `screen`, at the size its
+// grid will draw them, while the rest of the program is built.
 void warmFirstPage(tb::IconStore& icons, const tb::RudidiveItemManager& layout, tb::ConfigurationManager& settings,
-                   tb::Workspace& workspace, tb::Queue& mainQueue) {
-    QScreen* screen = screenUnderPointer();
+                   tb::Workspace& workspace, tb::Queue& mainQueue, QScreen* screen) {
     if (screen == nullptr) {
         return;
     }
@@ -314,6 +314,14 @@ int main(int argc, char** argv) {
     }
 
     markStartUp("start-up");
+    // The layout file is read and decoded beside the window system's set-up; the store takes the
+    // result when it loads.
+    const auto layoutFile = std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath());
+    std::future<tb::LayoutReading> layoutReading = std::async(std::launch::async, [layoutFile] {
+        tb::LayoutReading reading = tb::RudidiveItemManager::readAhead(*layoutFile);
+        markStartUp("layout-read");
+        return reading;
+    });
     // Reading fontconfig's configuration and font caches, and Qt's list of the fonts made from it,
     // take tens of milliseconds, and the window's first text field needs both. They are made on a
     // thread beside the start-up's other work: fontconfig's at once, Qt's (thread-safe, under its
@@ -473,12 +481,11 @@ int main(int argc, char** argv) {
     }
 
     // The layout: the file, else the databases, else the installed applications.
-    tb::RudidiveItemManager::Environment environment{scheduler, notifications,
-                                                     std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
+    tb::RudidiveItemManager::Environment environment{scheduler, notifications, layoutFile,
                                                      std::make_shared<tb::DesktopEntrySource>()};
     environment.print = printLine;
     auto itemManager = tb::RudidiveItemManager::create(std::move(environment));
-    itemManager->load();
+    itemManager->load(layoutReading.get());
     // Changes that others make to the layout file (tilebloomctl import, a file-sync tool) are
     // taken in while the launcher runs.
     tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),
@@ -488,7 +495,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     markStartUp("layout-loaded");
 
-    warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main());
+    // The screen a window put up early is on; asking the X server where the pointer is would wait
+    // behind the first frame's pixels.
+    warmFirstPage(icons, *itemManager, settings, workspace, scheduler.main(),
+                  launcherWidget->isVisible() ? launcherWidget->screen() : screenUnderPointer());
     markStartUp("icons-asked");
 
     // The launcher.
