@@ -75,7 +75,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <thread>
 
 // Xlib last: its macros (None, Bool, Status…) would clash with the names above.
@@ -314,14 +313,6 @@ int main(int argc, char** argv) {
     }
 
     markStartUp("start-up");
-    // The layout file is read and decoded beside the window system's set-up; the store takes the
-    // result when it loads.
-    const auto layoutFile = std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath());
-    std::future<tb::LayoutReading> layoutReading = std::async(std::launch::async, [layoutFile] {
-        tb::LayoutReading reading = tb::RudidiveItemManager::readAhead(*layoutFile);
-        markStartUp("layout-read");
-        return reading;
-    });
     // Reading fontconfig's configuration and font caches, and Qt's list of the fonts made from it,
     // take tens of milliseconds, and the window's first text field needs both. They are made on a
     // thread beside the start-up's other work: fontconfig's at once, Qt's (thread-safe, under its
@@ -481,11 +472,12 @@ int main(int argc, char** argv) {
     }
 
     // The layout: the file, else the databases, else the installed applications.
-    tb::RudidiveItemManager::Environment environment{scheduler, notifications, layoutFile,
+    tb::RudidiveItemManager::Environment environment{scheduler, notifications,
+                                                     std::make_shared<tb::LayoutFile>(tb::LayoutFile::defaultPath()),
                                                      std::make_shared<tb::DesktopEntrySource>()};
     environment.print = printLine;
     auto itemManager = tb::RudidiveItemManager::create(std::move(environment));
-    itemManager->load(layoutReading.get());
+    itemManager->load();
     // Changes that others make to the layout file (tilebloomctl import, a file-sync tool) are
     // taken in while the launcher runs.
     tb::FileWatcher layoutWatcher(tb::LayoutFile::defaultPath(),

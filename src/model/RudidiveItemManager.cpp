@@ -56,23 +56,7 @@ RudidiveItemManager::RudidiveItemManager(Environment environment)
 
 RudidiveItemManager::~RudidiveItemManager() = default;
 
-LayoutReading RudidiveItemManager::readAhead(LayoutPersistence& file) {
-    LayoutReading reading;
-    reading.bytes = file.read();
-    if (reading.bytes) {
-        reading.decoded = LayoutFileCodec::decode(*reading.bytes);
-    } else {
-        reading.readProblem = file.readProblem();
-    }
-    return reading;
-}
-
-QString RudidiveItemManager::load(std::optional<LayoutReading> ahead) {
-    if (!ahead) {
-        ahead = readAhead(*env_.layoutFile);
-    } else if (ahead->bytes && !ahead->decoded) {
-        ahead->decoded = LayoutFileCodec::decode(*ahead->bytes);
-    }
+QString RudidiveItemManager::load() {
     std::optional<RudidiveItem::List> loaded;
     bool mayReplaceFile = true;
     QString source;
@@ -86,13 +70,13 @@ QString RudidiveItemManager::load(std::optional<LayoutReading> ahead) {
         }
         return false;
     };
-    if (ahead->bytes) {
-        Result<RudidiveItem::List>& decoded = *ahead->decoded;
+    if (const std::optional<QByteArray> bytes = env_.layoutFile->read()) {
+        auto decoded = LayoutFileCodec::decode(*bytes);
         if (decoded) {
             loaded = std::move(decoded).value();
             source = QString::fromLatin1(fromSavedFile);
             std::lock_guard lock(fileMutex_);
-            knownFileBytes_ = std::move(*ahead->bytes);
+            knownFileBytes_ = *bytes;
         } else if (!keepAside(QStringLiteral("corrupt"), decoded.error().message)) {
             mayReplaceFile = false;
             env_.warn(QStringLiteral("The layout file could not be read (%1) nor kept aside; it is left as it is.")
@@ -100,7 +84,7 @@ QString RudidiveItemManager::load(std::optional<LayoutReading> ahead) {
         }
     } else {
         // Usually there is simply no file yet, and then there is nothing to keep.
-        const QString& problem = ahead->readProblem;
+        const QString problem = env_.layoutFile->readProblem();
         keepAside(QStringLiteral("unreadable"), problem.isEmpty() ? QStringLiteral("it cannot be opened") : problem);
     }
     if (!loaded) {

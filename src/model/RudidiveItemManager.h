@@ -38,13 +38,6 @@ class Scheduler;
 //
 // Threads: rootPages(), itemWithID(), byID(), setRootPages() from the main thread for readers
 // that keep references; snapshot() and save() from any thread.
-// The layout file's bytes and what they decode to, read before the store loads.
-struct LayoutReading {
-    std::optional<QByteArray> bytes;      // nothing when there is no file or it cannot be read
-    QString readProblem;                  // why not, when something is there
-    std::optional<Result<RudidiveItem::List>> decoded;  // present with `bytes`
-};
-
 class RudidiveItemManager : public std::enable_shared_from_this<RudidiveItemManager> {
 public:
     using DiscoveredApp = tb::DiscoveredApp;
@@ -87,12 +80,7 @@ public:
     // else nothing; when the layout did not come from the file, the installed applications are
     // merged in and the result saved. A layout file that exists but cannot be decoded is kept
     // aside ("<file>.corrupt-<time>") before it is replaced. Prints the source and returns it.
-    // `ahead`: the file as readAhead() read and decoded it, instead of reading it now.
-    QString load(std::optional<LayoutReading> ahead = std::nullopt);
-    // Reads and decodes the layout file, on any thread, before the store exists: a start-up does
-    // it beside the window system's set-up and hands the result to load(). Nothing else may use
-    // `file` meanwhile.
-    [[nodiscard]] static LayoutReading readAhead(LayoutPersistence& file);
+    QString load();
     [[nodiscard]] const QString& initializationSource() const { return source_; }
 
     [[nodiscard]] const RudidiveItem::List& rootPages() const { return *current_; }

@@ -166,44 +166,6 @@ TEST_F(StoreTest, ACorruptLayoutFileIsKeptAsideBeforeTheFallbackReplacesIt) {
     EXPECT_EQ(LayoutFileCodec::decode(*file->read()).value(), store->rootPages());
 }
 
-// A start-up reads and decodes the file on another thread before the store exists: loading from
-// that reading ends as loading from the file does, for a good, a corrupt and a missing file.
-TEST_F(StoreTest, LoadingFromAReadingMadeAheadEndsAsLoadingFromTheFile) {
-    const QByteArray good = LayoutFileCodec::encode({RudidiveItem::makePage("saved-page", QString("Saved"), {})});
-    const QByteArray corrupt = R"([{"id":"page-0","content":{}}])";
-    for (const std::optional<QByteArray>& bytes : {std::optional<QByteArray>(good), std::optional<QByteArray>(corrupt),
-                                                   std::optional<QByteArray>()}) {
-        source->apps = {found("a")};
-        struct Outcome {
-            QString source;
-            std::string layout;
-            std::vector<QByteArray> keptAside;
-            std::optional<QByteArray> saved;
-        };
-        Outcome outcomes[2];
-        for (const bool readAhead : {false, true}) {
-            file = bytes ? std::make_shared<InMemoryLayoutPersistence>(*bytes) : std::make_shared<InMemoryLayoutPersistence>();
-            std::optional<LayoutReading> reading;
-            if (readAhead) {
-                reading = RudidiveItemManager::readAhead(*file);
-            }
-            auto store = makeStore();
-            Outcome& outcome = outcomes[readAhead ? 1 : 0];
-            outcome.source = store->load(std::move(reading));
-            outcome.layout = dump(*store);
-            outcome.keptAside = file->keptAside();
-            outcome.saved = file->read();
-        }
-        const std::string name = bytes ? bytes->toStdString() : "no file";
-        EXPECT_EQ(outcomes[1].source, bytes == good ? RudidiveItemManager::fromSavedFile : RudidiveItemManager::fromAppsOnly)
-            << name;
-        EXPECT_EQ(outcomes[1].source, outcomes[0].source) << name;
-        EXPECT_EQ(outcomes[1].layout, outcomes[0].layout) << name;
-        EXPECT_EQ(outcomes[1].keptAside, outcomes[0].keptAside) << name;
-        EXPECT_EQ(outcomes[1].saved, outcomes[0].saved) << name;
-    }
-}
-
 TEST_F(StoreTest, RescanRequestsAreDebouncedAndMergeOnTheMainQueue) {
     auto store = makeStore();
     store->load();
