@@ -210,6 +210,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QtLauncherWindow::Impl& impl_;
@@ -377,6 +378,27 @@ struct QtLauncherWindow::Impl {
     // priority a preempted worker would hold a lock the frame waits for.
     QThreadPool titlePool;
     QSet<QString> titlesInFlight;  // keys handed to the title thread and not back yet
+    bool titleThreadReady = false;  // its fonts loaded, or being loaded
+    bool neighboursAwaitOpening = false;  // the pages beside the shown one are warmed after the zoom-in
+    // Between a show and its zoom-in the picture does not change: the window's repaints wait.
+    bool holdingFrames = false;
+    bool frameHeld = false;
+    // Once a first frame is on screen: the title thread loads its fonts with a first title,
+    // before the content needs them.
+    void prepareForContent() {
+        if (!titleThreadReady) {
+            titleThreadReady = true;
+            titlePool.start([font = QApplication::font()] {
+                (void)paint::renderTitle(uiText("Untitled"), 100, 1, kTitlePixelSize, font);
+            });
+        }
+    }
+    void releaseHeldFrames() {
+        holdingFrames = false;
+        if (std::exchange(frameHeld, false)) {
+            QCoreApplication::postEvent(widget.get(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
     // The wallpaper's screen-sized copy runs on threads that get the processor only when nothing
     // else wants it: nothing waits for it, and on a machine with few cores it would otherwise slow
     // the frame being painted and the icons being loaded. The pools last, so their threads end
@@ -518,6 +540,8 @@ QtLauncherWindow::Impl::Impl(IconStore& icons, Workspace& workspace, Hooks hooks
           workspace, lookupQueue, [](const QString&) {}, [] {}) {
     titlePool.setObjectName(QStringLiteral("LauncherTitles"));
     titlePool.setMaxThreadCount(1);
+    // The thread is kept, and the fonts it loaded with it.
+    titlePool.setExpiryTimeout(-1);
     backgroundPool.setObjectName(QStringLiteral("LauncherDrawing"));
     backgroundPool.setMaxThreadCount(1);
     backgroundPool.setThreadPriority(QThread::IdlePriority);
@@ -749,6 +773,20 @@ void QtLauncherWindow::Impl::warmPages() {
         shown.push_back(cell.icon);
     }
     warmIcons(shown, IconStore::Priority::visible);
+    // While the launcher opens, its icons and titles have the processor to themselves: on a
+    // machine with few cores the neighbours' would slow the frames that bring them in. Theirs are
+    // made once the zoom-in has ended.
+    const bool opening = !widget->isVisible() || contentAwaitsZoom || (zoom && !zoom->hiding);
+    if (opening) {
+        QStringList shownTitles;
+        for (const Cell& cell : cells) {
+            shownTitles << titleText(cell.item);
+        }
+        drawTitlesInBackground(shownTitles);
+        neighboursAwaitOpening = true;
+        return;
+    }
+    neighboursAwaitOpening = false;
     const auto& pages = session->launcher().displayedPages();
     const int current = session->launcher().displayedPageIndex();
     for (const int neighbour : {current - 1, current + 1}) {
@@ -760,15 +798,7 @@ void QtLauncherWindow::Impl::warmPages() {
             warmIcons(looks, IconStore::Priority::background);
         }
     }
-    // The neighbours' titles are drawn in the background, so a page change only copies them;
-    // the shown page's too while its first frame is still to come (the launcher is opening).
-    if (!widget->isVisible() || contentAwaitsZoom) {
-        QStringList shownTitles;
-        for (const Cell& cell : cells) {
-            shownTitles << titleText(cell.item);
-        }
-        drawTitlesInBackground(shownTitles);
-    }
+    // The neighbours' titles are drawn in the background, so a page change only copies them.
     QStringList titles;
     for (const int neighbour : {current - 1, current + 1}) {
         if (neighbour >= 0 && neighbour < static_cast<int>(pages.size())) {
@@ -826,6 +856,9 @@ void QtLauncherWindow::Impl::tick() {
         const bool hid = zoom->hiding;
         zoom.reset();
         contentGone = hid;
+        if (!hid && neighboursAwaitOpening) {
+            warmPages();
+        }
     }
     if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
         movedOffset = spring->motion.to;
@@ -991,6 +1024,9 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
     if (missing.isEmpty()) {
         return;
     }
+    if (FrameLog* log = FrameLog::instance()) {
+        log->mark("titles-asked");
+    }
     QPointer<LauncherSurface> guard(widget.get());
     titlePool.start([this, guard, missing, width, ratio, font = QApplication::font()] {
         std::vector<std::pair<QString, QImage>> made;
@@ -1005,11 +1041,21 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
                 if (!guard) {
                     return;
                 }
+                if (FrameLog* log = FrameLog::instance()) {
+                    log->mark("titles-drawn");
+                }
                 for (const auto& [key, image] : made) {
                     titlesInFlight.remove(key);
                     if (!titleCache.contains(key)) {
                         keepTitle(key, image);
                     }
+                }
+                // Cells drawn without a title while it was on its way get it now.
+                if (std::any_of(cells.begin(), cells.end(), [](const Cell& cell) {
+                        return cell.title.isNull() && cell.icon.look != ItemIcon::Look::placeholder;
+                    })) {
+                    gridDirty = true;
+                    widget->update(gridDirtyRect());
                 }
             },
             Qt::QueuedConnection);
@@ -1020,6 +1066,7 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
     if (!widget->isVisible()) {
         return;
     }
+    prepareForContent();
     scaleWallpaperInBackground();
     if (wallpaperCheck) {
         // The desktop's picture may have changed while the launcher was hidden.
@@ -1137,7 +1184,10 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     painter.setClipRect(toQt(gridClip()));
     const double ratio = pixelRatio();
     const auto px = [ratio](double v) { return std::round(v * ratio) / ratio; };
-    const bool live = wiggling || cellMotion.has_value();
+    // While the content zooms in, the cells are drawn straight into the frame: a few dozen small
+    // pictures cost less to scale than the grid's screen-wide one, and the first frame needs no
+    // grid picture made first.
+    const bool live = wiggling || cellMotion.has_value() || (zoom && !zoom->hiding && !transition);
     if (bubble) {
         painter.save();
         painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
@@ -1370,6 +1420,11 @@ QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
     const QString key = titleKey(text, width, ratio);
     if (const auto found = titleCache.constFind(key); found != titleCache.constEnd()) {
         return *found;
+    }
+    // While the content zooms in, fading from nothing, a title the title thread is drawing comes
+    // a frame or two later rather than being drawn twice, here in the way of the first frame.
+    if (titlesInFlight.contains(key) && zoom && !zoom->hiding) {
+        return {};
     }
     QImage title = paint::renderTitle(text, width, ratio, kTitlePixelSize);
     keepTitle(key, title);
@@ -2008,6 +2063,14 @@ void LauncherSurface::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+bool LauncherSurface::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest && impl_.holdingFrames) {
+        impl_.frameHeld = true;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool LauncherSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == impl_.titleField && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -2146,7 +2209,9 @@ void QtLauncherWindow::presentEarly(std::chrono::milliseconds patience) {
                                         QEventLoop::WaitForMoreEvents);
     }
     // What follows a first frame (the wallpaper's full-size copy, made on a worker) waits for the
-    // event loop: started now, the worker's page faults slow the layout's loading beside it.
+    // event loop: started now, the worker's page faults slow the layout's loading beside it. The
+    // titles' fonts cannot wait: the zoom-in's first frame needs them.
+    impl_->prepareForContent();
 }
 
 void QtLauncherWindow::show() {
@@ -2156,6 +2221,12 @@ void QtLauncherWindow::show() {
     // A window put up early is on the screen that was under the pointer a moment ago: asking the
     // X server again would wait behind the first frame's pixels.
     QScreen* screen = impl_->presentedEarly ? impl_->widget->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (impl_->presentedEarly && impl_->contentAwaitsZoom) {
+        // The window shows the wallpaper alone, as it will until the zoom-in starts: a frame
+        // painted meanwhile would only send the X server the same screenful again, in the way of
+        // the zoom's first frames.
+        impl_->holdingFrames = true;
+    }
     impl_->presentedEarly = false;
     impl_->putOnScreen(screen);
 }
@@ -2191,7 +2262,8 @@ void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("wallpaper-asked");
     }
-    // The grid's picture is touched on a worker while the window comes up.
+    // The grid's picture is touched on a worker while the window comes up; the zoom-in draws the
+    // cells without it.
     if (session && (gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != pixelRatio())) {
         gridReserve.reserve(gridPixels(), QImage::Format_ARGB32_Premultiplied, pixelRatio());
     }
@@ -2214,6 +2286,7 @@ void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
 }
 
 void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
+    impl_->releaseHeldFrames();
     impl_->contentAwaitsZoom = false;
     impl_->contentGone = false;
     impl_->zoom = Impl::Zoom{zoom, {}, false};
@@ -2222,6 +2295,7 @@ void QtLauncherWindow::runShowAnimation(const WindowAnimations::Zoom& zoom) {
 }
 
 void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
+    impl_->releaseHeldFrames();
     impl_->contentAwaitsZoom = false;
     impl_->zoom = Impl::Zoom{zoom, {}, true};
     impl_->zoom->clock.start();
@@ -2230,11 +2304,13 @@ void QtLauncherWindow::runHideAnimation(const WindowAnimations::Zoom& zoom) {
 
 void QtLauncherWindow::close() {
     // The controller has decided: hide without asking it again through closeEvent.
+    impl_->releaseHeldFrames();
     impl_->widget->hide();
     impl_->zoom.reset();
 }
 
 void QtLauncherWindow::orderOut() {
+    impl_->releaseHeldFrames();
     impl_->widget->hide();
     impl_->zoom.reset();
 }
