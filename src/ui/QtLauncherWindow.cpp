@@ -379,7 +379,10 @@ struct QtLauncherWindow::Impl {
     QThreadPool titlePool;
     QSet<QString> titlesInFlight;  // keys handed to the title thread and not back yet
     bool titleThreadReady = false;  // its fonts loaded, or being loaded
-    bool neighboursAwaitOpening = false;  // the pages beside the shown one are warmed after the zoom-in
+    // When the icons and titles of the pages beside the shown one are made: after the zoom-in,
+    // or after the frame that shows a new page, so they never slow the frame that matters.
+    enum class NeighboursWait { none, opening, frame };
+    NeighboursWait neighboursWait = NeighboursWait::none;
     // Between a show and its zoom-in the picture does not change: the window's repaints wait.
     bool holdingFrames = false;
     bool frameHeld = false;
@@ -461,7 +464,9 @@ struct QtLauncherWindow::Impl {
     void layoutChildren();
     void setCells(const RudidiveItem::List& items);
     [[nodiscard]] Cell makeCell(const RudidiveItem& item) const;
+    void warmIcons(const std::vector<ItemIcon>& looks, IconStore::Priority priority);
     void warmPages();
+    void warmNeighbours();
     void prepareItems(const RudidiveItem::List& items);
     [[nodiscard]] QImage titleImage(const QString& text, double width);
     [[nodiscard]] static QString titleKey(const QString& text, double width, double ratio);
@@ -743,31 +748,31 @@ void QtLauncherWindow::Impl::prepareItems(const RudidiveItem::List& items) {
     drawTitlesInBackground(titles);
 }
 
+void QtLauncherWindow::Impl::warmIcons(const std::vector<ItemIcon>& looks, IconStore::Priority priority) {
+    // Icons at the size a cell draws them, folder tiles at the tile size.
+    const int pixels = iconPixels();
+    QStringList whole;
+    QStringList tiles;
+    for (const ItemIcon& look : looks) {
+        if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
+            whole << look.source;
+        }
+        for (const QString& source : look.folderSources) {
+            if (!source.isEmpty()) {
+                tiles << source;
+            }
+        }
+    }
+    icons.warm(whole, pixels, priority);
+    if (!tiles.isEmpty()) {
+        icons.warm(tiles, folderTileSize(pixels), priority);
+    }
+}
+
 void QtLauncherWindow::Impl::warmPages() {
     if (!session) {
         return;
     }
-    // Icons at the size a cell draws them, folder tiles at the tile size.
-    const int pixels = iconPixels();
-    const int tilePixels = folderTileSize(pixels);
-    const auto warmIcons = [&](const std::vector<ItemIcon>& looks, IconStore::Priority priority) {
-        QStringList whole;
-        QStringList tiles;
-        for (const ItemIcon& look : looks) {
-            if (look.look == ItemIcon::Look::application && !look.source.isEmpty()) {
-                whole << look.source;
-            }
-            for (const QString& source : look.folderSources) {
-                if (!source.isEmpty()) {
-                    tiles << source;
-                }
-            }
-        }
-        icons.warm(whole, pixels, priority);
-        if (!tiles.isEmpty()) {
-            icons.warm(tiles, tilePixels, priority);
-        }
-    };
     std::vector<ItemIcon> shown;
     for (const Cell& cell : cells) {
         shown.push_back(cell.icon);
@@ -783,10 +788,18 @@ void QtLauncherWindow::Impl::warmPages() {
             shownTitles << titleText(cell.item);
         }
         drawTitlesInBackground(shownTitles);
-        neighboursAwaitOpening = true;
+        neighboursWait = NeighboursWait::opening;
         return;
     }
-    neighboursAwaitOpening = false;
+    // Otherwise they wait for the frame that shows this page (a search's results, a page turn).
+    neighboursWait = NeighboursWait::frame;
+}
+
+void QtLauncherWindow::Impl::warmNeighbours() {
+    neighboursWait = NeighboursWait::none;
+    if (!session) {
+        return;
+    }
     const auto& pages = session->launcher().displayedPages();
     const int current = session->launcher().displayedPageIndex();
     for (const int neighbour : {current - 1, current + 1}) {
@@ -856,8 +869,8 @@ void QtLauncherWindow::Impl::tick() {
         const bool hid = zoom->hiding;
         zoom.reset();
         contentGone = hid;
-        if (!hid && neighboursAwaitOpening) {
-            warmPages();
+        if (!hid && neighboursWait == NeighboursWait::opening) {
+            warmNeighbours();
         }
     }
     if (spring && elapsedOf(spring->clock) >= *spring->motion.endTime()) {
@@ -2005,6 +2018,10 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     if (log) {
         const auto [painted, shown] = impl_.paintedIcons();
         log->endFrame(painted, shown);
+    }
+    if (impl_.neighboursWait == QtLauncherWindow::Impl::NeighboursWait::frame && !impl_.contentAwaitsZoom) {
+        impl_.neighboursWait = QtLauncherWindow::Impl::NeighboursWait::none;
+        QMetaObject::invokeMethod(this, [this] { impl_.warmNeighbours(); }, Qt::QueuedConnection);
     }
 }
 void LauncherSurface::resizeEvent(QResizeEvent*) {
