@@ -57,6 +57,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QSet>
@@ -428,6 +429,14 @@ int main(int argc, char** argv) {
     windowHooks.activate = [x11](unsigned long windowId) {
         if (x11 != nullptr) {
             tb::x11window::activate(x11, windowId);
+        }
+    };
+    windowHooks.sendQueuedRequests = [] {
+        // Qt's own connection to the X server: its requests are queued until flushed.
+        if (const auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            if (Display* display = native->display()) {
+                XFlush(display);
+            }
         }
     };
     windowHooks.wallpaper = [&wallpapers](const QRect& screen, std::function<void(const QImage&, bool)> deliver) {

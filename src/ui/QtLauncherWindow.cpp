@@ -343,6 +343,10 @@ struct QtLauncherWindow::Impl {
     bool contentAwaitsZoom = false;  // shown, the zoom-in not started yet
     bool contentGone = false;        // the zoom-out ended; the window is about to close
     bool paintingFieldInContent = false;
+    // The search field as the zooms draw it, kept until its text, selection or size changes.
+    QImage searchFieldImage;
+    bool searchFieldStale = true;
+    [[nodiscard]] const QImage& searchFieldPicture();
     struct Transition {
         int id = 0;
         LauncherAnimations::PageTransition motion;
@@ -584,6 +588,8 @@ void QtLauncherWindow::Impl::buildWidgets() {
                (zoom || contentAwaitsZoom || contentGone || showingFolder() || chromeOpacity() < 1);
     };
     field->installEventFilter(widget.get());
+    QObject::connect(field, &QLineEdit::textChanged, widget.get(), [this] { searchFieldStale = true; });
+    QObject::connect(field, &QLineEdit::selectionChanged, widget.get(), [this] { searchFieldStale = true; });
     QObject::connect(field, &QLineEdit::textEdited, widget.get(), [this](const QString& text) {
         if (session) {
             session->launcher().searchFieldTextChanged(text);
@@ -1169,7 +1175,7 @@ void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
         paint::drawGlass(painter, search, 25);
         paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
         if (withField) {
-            field->render(&painter, field->pos(), QRegion(), QWidget::DrawChildren);
+            painter.drawImage(QPointF(field->pos()), searchFieldPicture());
         }
         // The settings button.
         const QRectF menu = toQt(root.menuContainer);
@@ -1731,13 +1737,27 @@ void QtLauncherWindow::Impl::paintDragImage(QPainter& painter) {
 }
 
 void QtLauncherWindow::Impl::paintZoomedContent(QPainter& painter) {
+    paintContent(painter, true);
+}
+
+const QImage& QtLauncherWindow::Impl::searchFieldPicture() {
+    const double ratio = pixelRatio();
+    const QSize pixels = pixelsFor(QSizeF(field->size()));
+    if (!searchFieldStale && searchFieldImage.size() == pixels && searchFieldImage.devicePixelRatio() == ratio) {
+        return searchFieldImage;
+    }
+    // Drawn once per look, not in every frame of a zoom: making the field read-only (so it is
+    // drawn without its text cursor, which would otherwise blink while it scales) asks for a
+    // repaint, and a repaint in each frame would make the next frame at once.
+    searchFieldImage = ImageReserve::cleared(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
     paintingFieldInContent = true;
-    // The field is drawn without its text cursor, which would otherwise blink while it scales.
     const bool wasReadOnly = field->isReadOnly();
     field->setReadOnly(true);
-    paintContent(painter, true);
+    field->render(&searchFieldImage, QPoint(), QRegion(), QWidget::DrawChildren);
     field->setReadOnly(wasReadOnly);
     paintingFieldInContent = false;
+    searchFieldStale = false;
+    return searchFieldImage;
 }
 
 // --- input -------------------------------------------------------------------------------------
@@ -2224,6 +2244,10 @@ void QtLauncherWindow::presentEarly(std::chrono::milliseconds patience) {
     while (impl_->awaitingFirstFrame && deadline.isActive()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                         QEventLoop::WaitForMoreEvents);
+    }
+    // The frame is painted; the window system gets it now, not when the event loop next waits.
+    if (impl_->hooks.sendQueuedRequests) {
+        impl_->hooks.sendQueuedRequests();
     }
     // What follows a first frame (the wallpaper's full-size copy, made on a worker) waits for the
     // event loop: started now, the worker's page faults slow the layout's loading beside it. The

@@ -43,6 +43,9 @@ public:
         // Called once, when the first frame of the first show is on screen: work that can wait
         // until the launcher is up starts here.
         std::function<void()> firstFrameShown;
+        // Sends the window system what is queued for it now. The event loop does so before it
+        // waits; a frame painted outside the loop would otherwise stay queued until then.
+        std::function<void()> sendQueuedRequests;
     };
 
     QtLauncherWindow(IconStore& icons, Workspace& workspace, Hooks hooks);
