@@ -67,20 +67,21 @@ std::vector<tb::DiscoveredApp> scanWithChanges(int count) {
     return apps;
 }
 
+// A store over `persistence` with no applications installed and nothing printed.
+std::shared_ptr<tb::RudidiveItemManager> makeStore(tb::VirtualScheduler& scheduler, tb::NotificationCenter& notifications,
+                                                   std::shared_ptr<tb::LayoutPersistence> persistence) {
+    return tb::RudidiveItemManager::create({scheduler, notifications, std::move(persistence),
+                                            std::make_shared<tb::EmptyApplicationSource>(), {}, {},
+                                            [](const QString&) {}, [](const QString&) {}});
+}
+
 void BM_LoadSavedLayout(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const QByteArray bytes = tb::LayoutFileCodec::encode(syntheticLayout(count));
     tb::VirtualScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
     for (auto _ : state) {
-        auto store = tb::RudidiveItemManager::create({scheduler,
-                                                      notifications,
-                                                      std::make_shared<tb::InMemoryLayoutPersistence>(bytes),
-                                                      std::make_shared<tb::EmptyApplicationSource>(),
-                                                      {},
-                                                      {},
-                                                      [](const QString&) {},
-                                                      [](const QString&) {}});
+        auto store = makeStore(scheduler, notifications, std::make_shared<tb::InMemoryLayoutPersistence>(bytes));
         store->load();
         benchmark::DoNotOptimize(store->byID().size());
     }
@@ -103,14 +104,7 @@ void BM_StartUpLoadAndDump(benchmark::State& state) {
     tb::VirtualScheduler scheduler;
     tb::NotificationCenter notifications(scheduler.main());
     for (auto _ : state) {
-        auto store = tb::RudidiveItemManager::create({scheduler,
-                                                      notifications,
-                                                      std::make_shared<tb::LayoutFile>(path),
-                                                      std::make_shared<tb::EmptyApplicationSource>(),
-                                                      {},
-                                                      {},
-                                                      [](const QString&) {},
-                                                      [](const QString&) {}});
+        auto store = makeStore(scheduler, notifications, std::make_shared<tb::LayoutFile>(path));
         if (store->load() != QLatin1String(tb::RudidiveItemManager::fromSavedFile)) {
             state.SkipWithError("the layout did not come from the file");
             return;

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tb::layout {
@@ -23,6 +25,30 @@ inline const QString kUntitledFolderTitle = QStringLiteral("Folder");
 [[nodiscard]] bool isPlaceholder(const RudidiveItem& item);
 [[nodiscard]] RudidiveItem makePlaceholder();
 [[nodiscard]] RudidiveItem::List withoutPlaceholders(const RudidiveItem::List& items);
+
+// --- the whole tree ------------------------------------------------------------------------------
+// Visits every item depth-first, in order (an item, then its children), without recursion, so a
+// deep tree from an outside file cannot exhaust the stack. `visit` returns false to stop there;
+// the item it stopped at, if any.
+template <typename Visit>
+const RudidiveItem* visitDepthFirst(const RudidiveItem::List& list, Visit&& visit) {
+    std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{&list, 0}};
+    while (!stack.empty()) {
+        auto& [items, next] = stack.back();
+        if (next == items->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const RudidiveItem& item = (*items)[next++];
+        if (!visit(item)) {
+            return &item;
+        }
+        if (!item.children().empty()) {
+            stack.emplace_back(&item.children(), 0);
+        }
+    }
+    return nullptr;
+}
 
 // --- one list ------------------------------------------------------------------------------------
 [[nodiscard]] std::optional<int> indexOfId(const RudidiveItem::List& items, const QString& id);

@@ -1,6 +1,7 @@
 #include "model/LegacyDatabaseImporter.h"
 
 #include "model/DatabaseSnapshot.h"
+#include "model/LayoutTree.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -197,21 +198,7 @@ private:
     }
 
     static const RudidiveItem* findRootPage(const RudidiveItem::List& list) {
-        // Depth-first, in order, without recursion.
-        std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{&list, 0}};
-        while (!stack.empty()) {
-            auto& [current, index] = stack.back();
-            if (index == current->size()) {
-                stack.pop_back();
-                continue;
-            }
-            const RudidiveItem& item = (*current)[index++];
-            if (item.id() == QLatin1String("ROOTPAGE"))
-                return &item;
-            if (!item.children().empty())
-                stack.emplace_back(&item.children(), 0);
-        }
-        return nullptr;
+        return layout::visitDepthFirst(list, [](const RudidiveItem& item) { return item.id() != QLatin1String("ROOTPAGE"); });
     }
 
     QHash<sqlite3_int64, std::vector<const ItemRow*>> children_;

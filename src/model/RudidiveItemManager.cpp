@@ -5,6 +5,7 @@
 #include "base/Scheduler.h"
 #include "model/LayoutFileCodec.h"
 #include "model/LayoutMerge.h"
+#include "model/LayoutTree.h"
 #include "model/LegacyDatabaseImporter.h"
 #include "model/LegacyDatabaseLocator.h"
 
@@ -141,25 +142,17 @@ void RudidiveItemManager::replace(RudidiveItem::List rootPages) {
     auto list = std::make_shared<const RudidiveItem::List>(std::move(rootPages));
     // The index: depth-first through the children, later occurrences replacing earlier ones.
     // The walk runs twice, first counting, so the table is sized once instead of growing.
-    auto walk = [&list](auto&& visit) {
-        std::vector<std::pair<const RudidiveItem::List*, std::size_t>> stack{{list.get(), 0}};
-        while (!stack.empty()) {
-            auto& [items, next] = stack.back();
-            if (next == items->size()) {
-                stack.pop_back();
-                continue;
-            }
-            const RudidiveItem& item = (*items)[next++];
-            visit(item);
-            if (!item.children().empty())
-                stack.emplace_back(&item.children(), 0);
-        }
-    };
     qsizetype count = 0;
-    walk([&count](const RudidiveItem&) { ++count; });
+    layout::visitDepthFirst(*list, [&count](const RudidiveItem&) {
+        ++count;
+        return true;
+    });
     QHash<QString, const RudidiveItem*> index;
     index.reserve(count);
-    walk([&index](const RudidiveItem& item) { index.insert(item.id(), &item); });
+    layout::visitDepthFirst(*list, [&index](const RudidiveItem& item) {
+        index.insert(item.id(), &item);
+        return true;
+    });
     std::lock_guard lock(mutex_);
     current_ = std::move(list);
     byID_ = std::move(index);

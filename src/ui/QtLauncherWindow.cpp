@@ -406,10 +406,10 @@ struct QtLauncherWindow::Impl {
             QCoreApplication::postEvent(widget.get(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
         }
     }
-    // The wallpaper's screen-sized copy runs on threads that get the processor only when nothing
-    // else wants it: nothing waits for it, and on a machine with few cores it would otherwise slow
-    // the frame being painted and the icons being loaded. The pools last, so their threads end
-    // before the rest goes.
+    // The wallpaper's screen-sized copy is made on a thread that gets the processor only when
+    // nothing else wants it: nothing waits for it, and on a machine with few cores it would
+    // otherwise slow the frame being painted and the icons being loaded. The pools last, so their
+    // threads end before the rest goes.
     QThreadPool backgroundPool;
 
     // --- helpers -------------------------------------------------------------------------------
@@ -1028,8 +1028,9 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
 }
 
 void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
-    // Drawn on a worker, so neither a frame nor a keystroke waits for them; a title the grid needs
-    // before its picture is back is drawn where it is needed, and the worker's copy is dropped.
+    // Drawn on the title thread, so neither a frame nor a keystroke waits for them. A title the
+    // grid needs before it is back is drawn where it is needed (or, while the content zooms in,
+    // a frame later) and the thread's copy is dropped.
     const double width = titleWidth();
     const double ratio = pixelRatio();
     QStringList missing;
