@@ -1,5 +1,7 @@
 #include "imaging/ImageReserve.h"
 
+#include "base/MemoryPages.h"
+
 #include <algorithm>
 
 namespace tb {
@@ -13,7 +15,9 @@ ImageReserve::~ImageReserve() {
 QImage ImageReserve::cleared(QSize pixels, QImage::Format format, double ratio) {
     QImage image(std::max(1, pixels.width()), std::max(1, pixels.height()), format);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);  // every page touched here, not in the frame that paints on it
+    // Every page touched here, not in the frame that paints on it; mapped in one call first.
+    memory::populate(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+    image.fill(Qt::transparent);
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/LauncherSession.h"
 #include "arranging/ArrangingAnimations.h"
+#include "base/MemoryPages.h"
 #include "base/Queue.h"
 #include "base/Text.h"
 #include "imaging/FolderIcon.h"
@@ -19,6 +20,7 @@
 #include "ui/LauncherPainting.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include <time.h>
 
@@ -248,6 +251,17 @@ struct QtLauncherWindow::Impl {
     LauncherSession* session = nullptr;
 
     std::unique_ptr<LauncherSurface> widget;
+    // The window's backing store is mapped on a thread of its own while the window manager maps
+    // the window, so the first frame's drawing does not fault its pages in one by one. Joined
+    // before the buffer can go: at the end of the frame, on a resize, and before the widget.
+    std::jthread backingStoreWarmer;
+    const void* warmedBackingStore = nullptr;
+    void warmBackingStore();
+    void finishWarmingBackingStore() {
+        if (backingStoreWarmer.joinable()) {
+            backingStoreWarmer.join();
+        }
+    }
     SearchLineEdit* field = nullptr;
     // The open folder's name, edited in place on the panel's header.
     QLineEdit* titleField = nullptr;
@@ -390,6 +404,9 @@ struct QtLauncherWindow::Impl {
     // Between a show and its zoom-in the picture does not change: the window's repaints wait.
     bool holdingFrames = false;
     bool frameHeld = false;
+    // The wallpaper's screen-sized copy and the grid's picture, made on workers, wait for the
+    // zoom-in's first frame: their page faults would slow it on a machine with few cores.
+    bool buffersWaitForContent = false;
     // Once a first frame is on screen: the title thread loads its fonts with a first title,
     // before the content needs them.
     void prepareForContent() {
@@ -514,6 +531,7 @@ struct QtLauncherWindow::Impl {
     void paintBubble(QPainter& painter);
     void paintDragImage(QPainter& painter);
     void renderGridIfNeeded();
+    void reserveGridPicture();
     void paintZoomedContent(QPainter& painter);
     // Device pixels for a size in points, at least one each way.
     [[nodiscard]] QSize pixelsFor(QSizeF points) const;
@@ -964,8 +982,9 @@ void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
     }
     blurredWallpaper = picture;
     scaledWallpaperStale = true;
-    // A first frame draws the small picture anyway; the copy is made once it is on screen.
-    if (!awaitingFirstFrame) {
+    // A first frame draws the small picture anyway; the copy is made once it is on screen, or
+    // once the zoom-in's first frame is.
+    if (!awaitingFirstFrame && !buffersWaitForContent) {
         scaleWallpaperInBackground();
     }
     widget->update();
@@ -1000,6 +1019,7 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
         if (buffer.size() != pixels || buffer.devicePixelRatio() != ratio) {
             buffer = QImage(pixels, QImage::Format_RGB32);
             buffer.setDevicePixelRatio(ratio);
+            memory::populate(buffer.constBits(), static_cast<std::size_t>(buffer.sizeInBytes()));
         }
         {
             // In bands: Qt would hand a full-screen drawing to its shared pool, at normal priority
@@ -1087,7 +1107,11 @@ void QtLauncherWindow::Impl::afterFirstFrame() {
         return;
     }
     prepareForContent();
-    scaleWallpaperInBackground();
+    if (contentAwaitsZoom) {
+        buffersWaitForContent = true;
+    } else {
+        scaleWallpaperInBackground();
+    }
     if (wallpaperCheck) {
         // The desktop's picture may have changed while the launcher was hidden.
         requestWallpaper(*wallpaperCheck);
@@ -1234,6 +1258,12 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
         gridPresented = true;
     }
     painter.restore();
+}
+
+void QtLauncherWindow::Impl::reserveGridPicture() {
+    if (session && (gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != pixelRatio())) {
+        gridReserve.reserve(gridPixels(), QImage::Format_ARGB32_Premultiplied, pixelRatio());
+    }
 }
 
 void QtLauncherWindow::Impl::renderGridIfNeeded() {
@@ -2036,9 +2066,20 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
         QPainter painter(this);
         impl_.paint(painter);
     }
+    impl_.finishWarmingBackingStore();
     if (log) {
         const auto [painted, shown] = impl_.paintedIcons();
         log->endFrame(painted, shown);
+    }
+    if (impl_.buffersWaitForContent && !impl_.contentAwaitsZoom && !impl_.awaitingFirstFrame) {
+        impl_.buffersWaitForContent = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                impl_.scaleWallpaperInBackground();
+                impl_.reserveGridPicture();
+            },
+            Qt::QueuedConnection);
     }
     if (impl_.neighboursWait == QtLauncherWindow::Impl::NeighboursWait::frame && !impl_.contentAwaitsZoom) {
         impl_.neighboursWait = QtLauncherWindow::Impl::NeighboursWait::none;
@@ -2046,6 +2087,7 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     }
 }
 void LauncherSurface::resizeEvent(QResizeEvent*) {
+    impl_.finishWarmingBackingStore();
     impl_.resized();
 }
 void LauncherSurface::mousePressEvent(QMouseEvent* event) {
@@ -2273,6 +2315,30 @@ void QtLauncherWindow::show() {
     impl_->putOnScreen(screen);
 }
 
+void QtLauncherWindow::Impl::warmBackingStore() {
+    QBackingStore* store = widget->backingStore();
+    if (store == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    // Made now rather than in the first frame's drawing, which makes it at this same size.
+    if (store->size() != widget->size()) {
+        store->resize(widget->size());
+    }
+    QPaintDevice* device = store->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return;
+    }
+    const QImage& image = *static_cast<const QImage*>(device);
+    if (image.constBits() == warmedBackingStore) {
+        return;
+    }
+    finishWarmingBackingStore();
+    warmedBackingStore = image.constBits();
+    backingStoreWarmer = std::jthread([bits = image.constBits(), bytes = static_cast<std::size_t>(image.sizeInBytes())] {
+        memory::warm(bits, bytes);
+    });
+}
+
 void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
     QWidget& w = *widget;
     if (!screen) {
@@ -2304,12 +2370,15 @@ void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("wallpaper-asked");
     }
-    // The grid's picture is touched on a worker while the window comes up; the zoom-in draws the
-    // cells without it.
-    if (session && (gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != pixelRatio())) {
-        gridReserve.reserve(gridPixels(), QImage::Format_ARGB32_Premultiplied, pixelRatio());
+    // The grid's picture is touched on a worker once the zoom-in has begun, which draws the cells
+    // without it.
+    if (contentAwaitsZoom) {
+        buffersWaitForContent = true;
+    } else {
+        reserveGridPicture();
     }
     w.show();
+    warmBackingStore();
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("mapped");
     }
