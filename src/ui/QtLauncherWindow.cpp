@@ -253,7 +253,8 @@ struct QtLauncherWindow::Impl {
     std::unique_ptr<LauncherSurface> widget;
     // The window's backing store is mapped on a thread of its own while the window manager maps
     // the window, so the first frame's drawing does not fault its pages in one by one. Joined
-    // before the buffer can go: at the end of the frame, on a resize, and before the widget.
+    // before the buffer can go: at the end of the frame, on a resize or a hide, before another
+    // warming, and before the widget.
     std::jthread backingStoreWarmer;
     const void* warmedBackingStore = nullptr;
     void warmBackingStore();
@@ -2139,6 +2140,7 @@ void LauncherSurface::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 void LauncherSurface::hideEvent(QHideEvent* event) {
+    impl_.finishWarmingBackingStore();
     impl_.cancelDragFromWindow();
     QWidget::hideEvent(event);
 }
@@ -2320,6 +2322,8 @@ void QtLauncherWindow::Impl::warmBackingStore() {
     if (store == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
         return;
     }
+    // A warming still under way ends before its buffer can be replaced.
+    finishWarmingBackingStore();
     // Made now rather than in the first frame's drawing, which makes it at this same size.
     if (store->size() != widget->size()) {
         store->resize(widget->size());
@@ -2332,7 +2336,6 @@ void QtLauncherWindow::Impl::warmBackingStore() {
     if (image.constBits() == warmedBackingStore) {
         return;
     }
-    finishWarmingBackingStore();
     warmedBackingStore = image.constBits();
     backingStoreWarmer = std::jthread([bits = image.constBits(), bytes = static_cast<std::size_t>(image.sizeInBytes())] {
         memory::warm(bits, bytes);
