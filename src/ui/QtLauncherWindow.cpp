@@ -1018,9 +1018,7 @@ void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
     backgroundPool.start([this, guard, request, pixels, ratio, target, picture = blurredWallpaper,
                                           buffer = std::move(buffer)]() mutable {
         if (buffer.size() != pixels || buffer.devicePixelRatio() != ratio) {
-            buffer = QImage(pixels, QImage::Format_RGB32);
-            buffer.setDevicePixelRatio(ratio);
-            memory::populate(buffer.constBits(), static_cast<std::size_t>(buffer.sizeInBytes()));
+            buffer = ImageReserve::cleared(pixels, QImage::Format_RGB32, ratio);
         }
         {
             // In bands: Qt would hand a full-screen drawing to its shared pool, at normal priority
