@@ -205,20 +205,45 @@ QString firstLevels(const QString& path) {
     return path;
 }
 
+// Where a value sits in the document, as a chain of steps on the reader's stack. It becomes
+// text ("root[0].content.page.items[3]") only for an error message: building it for every value
+// would cost more than decoding the layout itself.
+struct Path {
+    const Path* parent = nullptr;
+    const char* member = nullptr;  // ".member", or the root's own name when there is no parent
+    qsizetype index = -1;          // "[index]" when there is no member
+
+    [[nodiscard]] Path operator[](qsizetype i) const { return Path{this, nullptr, i}; }
+    [[nodiscard]] Path operator/(const char* name) const { return Path{this, name, -1}; }
+
+    [[nodiscard]] QString text() const {
+        QString out = parent ? parent->text() : QString();
+        if (member) {
+            if (parent)
+                out += QLatin1Char('.');
+            out += QLatin1String(member);
+        } else {
+            out += QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+        }
+        return out;
+    }
+};
+
 class Reader {
 public:
-    Result<RudidiveItem::List> items(const QJsonArray& array, const QString& path, int depth) {
+    Result<RudidiveItem::List> items(const QJsonArray& array, const Path& path, int depth) {
         if (depth > RudidiveItem::maxNestingDepth && !array.isEmpty())
             return Error{QStringLiteral("The layout is nested more than %1 levels deep at %2.")
                              .arg(RudidiveItem::maxNestingDepth)
-                             .arg(firstLevels(path))};
+                             .arg(firstLevels(path.text()))};
         RudidiveItem::List list;
         list.reserve(static_cast<std::size_t>(array.size()));
         for (qsizetype i = 0; i < array.size(); ++i) {
-            const QString itemPath = QStringLiteral("%1[%2]").arg(path).arg(i);
-            if (!array[i].isObject())
-                return Error{QStringLiteral("Expected an item object at %1.").arg(itemPath)};
-            auto decoded = item(array[i].toObject(), itemPath, depth);
+            const Path itemPath = path[i];
+            const QJsonValue value = array[i];
+            if (!value.isObject())
+                return Error{QStringLiteral("Expected an item object at %1.").arg(itemPath.text())};
+            auto decoded = item(value.toObject(), itemPath, depth);
             if (!decoded)
                 return decoded.error();
             list.push_back(std::move(decoded).value());
@@ -227,20 +252,20 @@ public:
     }
 
 private:
-    Result<RudidiveItem> item(const QJsonObject& object, const QString& path, int depth) {
+    Result<RudidiveItem> item(const QJsonObject& object, const Path& path, int depth) {
         const QJsonValue id = object.value(QLatin1String("id"));
         if (!id.isString())
-            return mismatch("string", path + QLatin1String(".id"), id);
+            return mismatch("string", path / "id", id);
         std::optional<QString> title;
         const QJsonValue titleValue = object.value(QLatin1String("title"));
         if (titleValue.isString())
             title = titleValue.toString();
         else if (!titleValue.isUndefined() && !titleValue.isNull())
-            return mismatch("string", path + QLatin1String(".title"), titleValue);
+            return mismatch("string", path / "title", titleValue);
         const QJsonValue contentValue = object.value(QLatin1String("content"));
         if (!contentValue.isObject())
-            return mismatch("object", path + QLatin1String(".content"), contentValue);
-        auto decoded = content(contentValue.toObject(), path + QLatin1String(".content"), depth);
+            return mismatch("object", path / "content", contentValue);
+        auto decoded = content(contentValue.toObject(), path / "content", depth);
         if (!decoded)
             return decoded.error();
         QString identifier = id.toString();
@@ -251,7 +276,7 @@ private:
         return RudidiveItem(std::move(identifier), std::move(title), std::move(decoded).value());
     }
 
-    Result<RudidiveItem::Content> content(const QJsonObject& object, const QString& path, int depth) {
+    Result<RudidiveItem::Content> content(const QJsonObject& object, const Path& path, int depth) {
         int found = -1;
         int count = 0;
         for (int k = 0; k < 5; ++k) {
@@ -262,7 +287,7 @@ private:
         }
         if (count != 1)
             return Error{QString::fromLatin1(kInvalidKeyCount)};
-        const QString kindPath = path + QLatin1Char('.') + QLatin1String(kKinds[found]);
+        const Path kindPath = path / kKinds[found];
         const QJsonValue value = object.value(QLatin1String(kKinds[found]));
         if (!value.isObject())
             return mismatch("object", kindPath, value);
@@ -271,11 +296,11 @@ private:
             case RudidiveItem::Kind::page:
             case RudidiveItem::Kind::folder: {
                 const bool page = found == 0;
-                const QLatin1String member(page ? "items" : "pages");
-                const QJsonValue array = payload.value(member);
+                const char* member = page ? "items" : "pages";
+                const QJsonValue array = payload.value(QLatin1String(member));
                 if (!array.isArray())
-                    return mismatch("array", kindPath + QLatin1Char('.') + member, array);
-                auto children = items(array.toArray(), kindPath + QLatin1Char('.') + member, depth + 1);
+                    return mismatch("array", kindPath / member, array);
+                auto children = items(array.toArray(), kindPath / member, depth + 1);
                 if (!children)
                     return children.error();
                 return page ? RudidiveItem::Content::page(std::move(children).value())
@@ -284,8 +309,8 @@ private:
             case RudidiveItem::Kind::app: {
                 const QJsonValue info = payload.value(QLatin1String("_0"));
                 if (!info.isObject())
-                    return mismatch("object", kindPath + QLatin1String("._0"), info);
-                auto decoded = appInfo(info.toObject(), kindPath + QLatin1String("._0"));
+                    return mismatch("object", kindPath / "_0", info);
+                auto decoded = appInfo(info.toObject(), kindPath / "_0");
                 if (!decoded)
                     return decoded.error();
                 return RudidiveItem::Content::app(std::move(decoded).value());
@@ -298,29 +323,30 @@ private:
         return RudidiveItem::Content::unknown();
     }
 
-    Result<RudidiveItem::AppInfo> appInfo(const QJsonObject& object, const QString& path) {
+    Result<RudidiveItem::AppInfo> appInfo(const QJsonObject& object, const Path& path) {
         const QJsonValue bundleID = object.value(QLatin1String("bundleID"));
         if (!bundleID.isString())
-            return mismatch("string", path + QLatin1String(".bundleID"), bundleID);
+            return mismatch("string", path / "bundleID", bundleID);
         const QJsonValue date = object.value(QLatin1String("modificationDate"));
         if (!date.isDouble())
-            return mismatch("number", path + QLatin1String(".modificationDate"), date);
+            return mismatch("number", path / "modificationDate", date);
         if (!std::isfinite(date.toDouble()))
-            return Error{QStringLiteral("The number at %1.modificationDate is out of range.").arg(path)};
+            return Error{QStringLiteral("The number at %1.modificationDate is out of range.").arg(path.text())};
         const QJsonValue bookmark = object.value(QLatin1String("bookmark"));
         if (!bookmark.isString())
-            return mismatch("string", path + QLatin1String(".bookmark"), bookmark);
-        const QByteArray text = bookmark.toString().toLatin1();
+            return mismatch("string", path / "bookmark", bookmark);
+        const QString bookmarkText = bookmark.toString();
+        const QByteArray text = bookmarkText.toLatin1();
         auto bytes = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-        if (!bytes || text.size() % 4 != 0 || bookmark.toString().size() != text.size())
-            return Error{QStringLiteral("Invalid Base64 in %1.bookmark.").arg(path)};
+        if (!bytes || text.size() % 4 != 0 || bookmarkText.size() != text.size())
+            return Error{QStringLiteral("Invalid Base64 in %1.bookmark.").arg(path.text())};
         return RudidiveItem::AppInfo{bundleID.toString(), date.toDouble(), *bytes};
     }
 
-    static Error mismatch(const char* expected, const QString& path, const QJsonValue& found) {
+    static Error mismatch(const char* expected, const Path& path, const QJsonValue& found) {
         if (found.isUndefined())
-            return Error{QStringLiteral("Missing %1 at %2.").arg(QLatin1String(expected), path)};
-        return Error{QStringLiteral("Expected %1 at %2.").arg(QLatin1String(expected), path)};
+            return Error{QStringLiteral("Missing %1 at %2.").arg(QLatin1String(expected), path.text())};
+        return Error{QStringLiteral("Expected %1 at %2.").arg(QLatin1String(expected), path.text())};
     }
 };
 
@@ -343,7 +369,8 @@ Result<RudidiveItem::List> decode(const QByteArray& bytes) {
                          .arg(parseError.offset)};
     if (!document.isArray())
         return Error{QStringLiteral("The layout file does not hold a list of pages.")};
-    return Reader().items(document.array(), QStringLiteral("root"), 1);
+    const Path root{nullptr, "root", -1};
+    return Reader().items(document.array(), root, 1);
 }
 
 }  // namespace tb::LayoutFileCodec
