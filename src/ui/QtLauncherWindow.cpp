@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QPaintEngine>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -322,6 +323,19 @@ struct QtLauncherWindow::Impl {
     QImage blurredWallpaper;
     QImage scaledWallpaper;
     bool scaledWallpaperStale = true;
+    // What the window's buffer holds after frames that painted nothing but the wallpaper over all
+    // of it: the picture, the window's size and density, and the buffer. The zoom-in's first frame
+    // draws its content straight onto that instead of painting a screenful of wallpaper again.
+    struct BareWallpaper {
+        qint64 picture = 0;
+        QSize size;
+        double ratio = 1;
+        const void* buffer = nullptr;
+        bool operator==(const BareWallpaper&) const = default;
+    };
+    std::optional<BareWallpaper> bufferHoldsBareWallpaper;
+    // What a frame painted by `painter` would leave in the buffer; no buffer when it paints elsewhere.
+    [[nodiscard]] BareWallpaper bareWallpaper(const QPainter& painter) const;
     // The scaled copy is drawn on a worker; frames until it is back draw the small picture.
     int scalingRequest = 0;
     bool scaling = false;
@@ -520,7 +534,8 @@ struct QtLauncherWindow::Impl {
     void afterFirstFrame();
 
     // Painting.
-    void paint(QPainter& painter);
+    // Paints the frame; `region` is the part of the window being painted.
+    void paint(QPainter& painter, const QRegion& region);
     void paintWallpaper(QPainter& painter);
     void paintContent(QPainter& painter, bool withField);
     void paintGridArea(QPainter& painter);
@@ -1134,10 +1149,42 @@ QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
     return ImageReserve::cleared(pixelsFor(points), QImage::Format_ARGB32_Premultiplied, pixelRatio());
 }
 
-void QtLauncherWindow::Impl::paint(QPainter& painter) {
+QtLauncherWindow::Impl::BareWallpaper QtLauncherWindow::Impl::bareWallpaper(const QPainter& painter) const {
+    // Only the window's own buffer keeps what was painted: a picture taken of the window (grab)
+    // starts empty.
+    QBackingStore* store = widget->backingStore();
+    const QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    const QPaintEngine* engine = painter.paintEngine();
+    if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
+        engine->paintDevice() != device) {
+        return {};
+    }
+    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
+    const QImage& picture = sized && !scaledWallpaperStale ? scaledWallpaper : blurredWallpaper;
+    return {picture.cacheKey(), widget->size(), pixelRatio(), static_cast<const QImage*>(device)->constBits()};
+}
+
+void QtLauncherWindow::Impl::paint(QPainter& painter, const QRegion& region) {
     // The main thread's own time: on a busy machine the wall clock also counts other programs.
     const double cpuStart = threadCpuMilliseconds();
-    paintWallpaper(painter);
+    const BareWallpaper bare = bareWallpaper(painter);
+    const bool bareAlready = bare.buffer != nullptr && bufferHoldsBareWallpaper == bare;
+    if (!bareAlready) {
+        paintWallpaper(painter);
+    }
+    if (bare.buffer != nullptr) {
+        if (awaitingFirstFrame || contentGone || contentAwaitsZoom) {
+            // Nothing but the wallpaper in this frame, over all of the buffer once it covers the
+            // whole window.
+            if (bareAlready || region.contains(widget->rect())) {
+                bufferHoldsBareWallpaper = bare;
+            } else {
+                bufferHoldsBareWallpaper.reset();
+            }
+        } else {
+            bufferHoldsBareWallpaper.reset();
+        }
+    }
     if (awaitingFirstFrame) {
         // The zoom starts from nothing visible, so its first frame loses nothing by leaving the
         // content out; the content's buffers are made once this frame is on screen.
@@ -2055,7 +2102,7 @@ void QtLauncherWindow::Impl::openSettingsMenu() {
 
 LauncherSurface::LauncherSurface(QtLauncherWindow::Impl& impl) : impl_(impl) {}
 
-void LauncherSurface::paintEvent(QPaintEvent*) {
+void LauncherSurface::paintEvent(QPaintEvent* event) {
     FrameLog* log = FrameLog::instance();
     if (log) {
         log->beginFrame();
@@ -2063,7 +2110,7 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
     }
     {
         QPainter painter(this);
-        impl_.paint(painter);
+        impl_.paint(painter, event->region());
     }
     impl_.finishWarmingBackingStore();
     if (log) {
@@ -2087,6 +2134,7 @@ void LauncherSurface::paintEvent(QPaintEvent*) {
 }
 void LauncherSurface::resizeEvent(QResizeEvent*) {
     impl_.finishWarmingBackingStore();
+    impl_.bufferHoldsBareWallpaper.reset();
     impl_.resized();
 }
 void LauncherSurface::mousePressEvent(QMouseEvent* event) {
@@ -2139,6 +2187,7 @@ void LauncherSurface::changeEvent(QEvent* event) {
 }
 void LauncherSurface::hideEvent(QHideEvent* event) {
     impl_.finishWarmingBackingStore();
+    impl_.bufferHoldsBareWallpaper.reset();
     impl_.cancelDragFromWindow();
     QWidget::hideEvent(event);
 }

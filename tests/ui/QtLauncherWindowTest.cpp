@@ -5,6 +5,7 @@
 #include "launcher/PageIndicatorGeometry.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -207,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(Directions, QtLauncherWindowWheel,
                                          WheelCase{"up_previous", {0, 120}, 1, 0},
                                          WheelCase{"up_on_first_stays", {0, 120}, 0, 0}),
                          [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
+
+// What the window's own buffer holds: the pixels the window system is sent.
+QImage windowBuffer(QWidget& widget) {
+    const QPaintDevice* device = widget.backingStore()->paintDevice();
+    return device != nullptr && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->copy()
+                                                                      : QImage();
+}
+
+TEST(QtLauncherWindowFrames, TheZoomInDrawsOverTheWallpaperPutUpEarly) {
+    UiWorld world(12);
+    world.window->presentEarly(std::chrono::seconds(5));
+    ASSERT_TRUE(world.widget().isVisible());
+    const QImage early = windowBuffer(world.widget());
+    ASSERT_FALSE(early.isNull());
+    // The window holds the wallpaper alone; a picture taken of it paints it afresh, the same.
+    const QImage taken = world.grab();
+    const QRect area = world.widget().rect();
+    for (const QPoint at : {area.topLeft() + QPoint(3, 3), area.center(), area.bottomRight() - QPoint(3, 3)}) {
+        EXPECT_EQ(colourAt(early, at).alpha(), 255);
+        EXPECT_TRUE(sameColour(colourAt(taken, at), colourAt(early, at), 2)) << at.x() << "," << at.y();
+    }
+    // The launcher's show zooms its content in over that wallpaper: once it has ended, the window
+    // shows what a full repaint shows, icons and wallpaper alike.
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    ASSERT_TRUE(world.waitUntil([&] {
+        QCoreApplication::processEvents();
+        return world.window->paintedIcons() == std::make_pair(12, 12);
+    }));
+    const QImage shown = windowBuffer(world.widget());
+    const QImage again = world.grab();
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(sameColour(colourAt(shown, world.iconCentre(i)), colourOf(i))) << "cell " << i;
+    }
+    for (const QPoint at : {area.topLeft() + QPoint(3, 3), area.bottomRight() - QPoint(3, 3)}) {
+        EXPECT_TRUE(sameColour(colourAt(shown, at), colourAt(again, at), 2)) << at.x() << "," << at.y();
+        EXPECT_TRUE(sameColour(colourAt(shown, at), colourAt(early, at), 2)) << at.x() << "," << at.y();
+    }
+}
 
 TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     UiWorld world(80);
