@@ -144,7 +144,9 @@ cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL
     local log=$WORK/frames-$label.log out=$WORK/probe-$label.txt
     floor_run
     rm -f "$log"
-    TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 20 --idle 1.5 -- "$BIN/tilebloom" --show >"$out" 2>/dev/null || true
+    # The search field's caret blinks twice a second, so the probe never sees the screen idle and
+    # stops at its timeout: 4 s holds the start and the zoom-in many times over.
+    TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 4 --idle 1.5 -- "$BIN/tilebloom" --show >"$out" 2>/dev/null || true
     wait_for "window=shown"
     local first icons_ns icons_ms painted_ns
     # The first drawing at the server after the launcher painted its first frame: a window manager
