@@ -109,6 +109,14 @@ bool LauncherSession::itemDragMoved(Point location) {
     return arranging_.validateDrop(location);
 }
 
+void LauncherSession::itemDragRested(Point location) {
+    if (!state_.isDragSessionActive()) {
+        return;
+    }
+    lastDragLocation_ = location;
+    arranging_.revalidateDrop(location);
+}
+
 bool LauncherSession::itemDragDropped(Point location) {
     const bool accepted = arranging_.acceptDrop(location);
     arranging_.draggingSessionEnded(location, accepted);

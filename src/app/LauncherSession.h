@@ -85,6 +85,10 @@ public:
     // leaving the open folder's grid.
     // True when the shown grid would take a drop here (a move).
     bool itemDragMoved(Point location);
+    // The pointer rests at `location` while the grid under it changed. Some platforms repeat
+    // their dragging updates while the pointer is still; X sends nothing until it moves, so the
+    // window reports the rest itself and the carried item finds its place again.
+    void itemDragRested(Point location);
     // True when the drop was taken.
     bool itemDragDropped(Point location);
     void itemDragEndedOutside();

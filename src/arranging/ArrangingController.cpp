@@ -161,6 +161,14 @@ void ArrangingController::draggingSessionWillBegin() {
 // --- drag updates ------------------------------------------------------------------------------
 
 bool ArrangingController::validateDrop(Point location) {
+    return updateDrop(location, true);
+}
+
+bool ArrangingController::revalidateDrop(Point location) {
+    return updateDrop(location, false);
+}
+
+bool ArrangingController::updateDrop(Point location, bool pointerMoved) {
     if (isSearchBlocking() || !state_.isItemDragMoving() || !drag()) {
         return false;
     }
@@ -176,7 +184,9 @@ bool ArrangingController::validateDrop(Point location) {
     if (isFolderShown()) {
         folderExitTimer_.cancel();  // the pointer is over the folder grid again
     }
-    checkEdge(location.x);
+    if (pointerMoved) {
+        checkEdge(location.x);
+    }
     // Where the item would move; none while the pointer rests on another item (the folder zone).
     std::optional<int> target = insertionIndex(location);
     if (under) {

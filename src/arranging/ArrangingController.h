@@ -63,6 +63,10 @@ public:
     void draggingSessionWillBegin();
     // A dragging update over the shown grid at `location` (grid coordinates); true = move.
     bool validateDrop(Point location);
+    // The same update for a pointer that has not moved while the grid under it changed (its page
+    // reloaded, a folder opened or closed): it finds the place under the pointer again, but
+    // starts no page turn at the edge, which only a pointer coming to the edge does.
+    bool revalidateDrop(Point location);
     // True when the drop was taken.
     bool acceptDrop(Point location);
     // `operationMove`: a drop was accepted; `location` in the shown grid's coordinates, none
@@ -105,6 +109,7 @@ private:
     [[nodiscard]] Rect frameOfItem(int index) const;
     [[nodiscard]] double gridWidth() const;
     [[nodiscard]] double nowSeconds() const;
+    bool updateDrop(Point location, bool pointerMoved);
     void checkEdge(double x);
     void schedulePageScroll(int direction, bool allowNewPage);
     void pageScrollFired(int direction, bool allowNewPage);

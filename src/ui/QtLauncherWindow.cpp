@@ -315,6 +315,10 @@ struct QtLauncherWindow::Impl {
     // it ends, and tells the launcher once each time the pointer leaves the open folder's grid.
     bool pointerGrabbed = false;
     bool pointerInFolderGrid = false;
+    // X sends no motion while the pointer is still: when the grid under a carried item changes,
+    // the window tells the launcher where the pointer rests, once per turn of the event loop.
+    bool dragRestPending = false;
+    void reportDragRestLater();
     QImage menuButtonImage;  // the edit-mode button every cell shows, drawn once
 
     // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
@@ -1925,6 +1929,29 @@ void QtLauncherWindow::Impl::mouseMove(QMouseEvent& event) {
     }
 }
 
+void QtLauncherWindow::Impl::reportDragRestLater() {
+    if (dragRestPending || pressTarget != PressTarget::grid || !dragRunning()) {
+        return;
+    }
+    dragRestPending = true;
+    QMetaObject::invokeMethod(
+        widget.get(),
+        [this] {
+            dragRestPending = false;
+            // Still carried with the button held (a release ends the press), and over a grid as
+            // a move there would be.
+            if (!session || pressTarget != PressTarget::grid || !dragRunning()) {
+                return;
+            }
+            const Point location = fromQt(pointer);
+            if (showingFolder() && !gridClip().contains(location)) {
+                return;
+            }
+            session->itemDragRested(location - gridFrame().origin);
+        },
+        Qt::QueuedConnection);
+}
+
 void QtLauncherWindow::Impl::mouseRelease(QMouseEvent& event) {
     pointer = event.position();
     if (!session || event.button() != Qt::LeftButton) {
@@ -2562,6 +2589,7 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->setCells(items);
     impl_->warmPages();
     impl_->widget->update();
+    impl_->reportDragRestLater();
 }
 
 void QtLauncherWindow::showSelection(std::optional<int> index) {

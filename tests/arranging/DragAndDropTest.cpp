@@ -80,6 +80,33 @@ TEST(ItemDrag, PagesOfSixtyItemsOrMoreReorderWithoutAnimation) {
     }
 }
 
+TEST(ItemDrag, APointerAtRestFindsItsPlaceAgainWhenThePageReloadsButTurnsNoPage) {
+    ArrangingTestWorld world(twoPages());
+    auto& vm = world.start();
+    const Point rest = world.gapAfter(3);
+    ASSERT_TRUE(world.beginDrag(1));
+    world.restAt(rest, 0.2);
+    const QStringList placed = world.shownIds();
+    ASSERT_EQ(placed, (QStringList{"a0", "a2", "a3", "a4", "a1", "a5"}));
+    // The page comes back in its stored order (the layout changed under the drag) while the
+    // pointer stays where it is, so no movement follows to put the item back under it.
+    vm.reloadShownGrid();
+    world.advance(0.2);
+    ASSERT_EQ(world.shownIds(), (QStringList{"a0", "a1", "a2", "a3", "a4", "a5"}));
+    // Told where the pointer rests, the carried item takes its place there again.
+    EXPECT_TRUE(world.arranging->revalidateDrop(rest));
+    world.advance(0.2);
+    EXPECT_EQ(world.shownIds(), placed);
+    // Resting at the edge turns no page: only a pointer coming to the edge does.
+    const Point edge{vm.shownGridFrame().size.width - 20, 50};
+    world.arranging->revalidateDrop(edge);
+    world.advance(1);
+    EXPECT_EQ(vm.currentPageIndex(), 0);
+    world.moveTo(edge);
+    world.advance(0.4);
+    EXPECT_EQ(vm.currentPageIndex(), 1);
+}
+
 // Holds the pointer at x for the page-turn delay, then leaves the edge and lets the turn settle.
 void turnAtEdge(ArrangingTestWorld& world, double x) {
     world.restAt({x, 50}, 0.31);
