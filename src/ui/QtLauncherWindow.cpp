@@ -327,6 +327,11 @@ struct QtLauncherWindow::Impl {
     QImage blurredWallpaper;
     QImage scaledWallpaper;
     bool scaledWallpaperStale = true;
+    // The scaled copy is of the current picture at the window's size and density.
+    [[nodiscard]] bool scaledWallpaperFits() const {
+        return !scaledWallpaperStale && scaledWallpaper.size() == rootPixels() &&
+               scaledWallpaper.devicePixelRatio() == pixelRatio();
+    }
     // What the window's buffer holds after frames that painted nothing but the wallpaper over all
     // of it: the picture, the window's size and density, and the buffer. The zoom-in's first frame
     // draws its content straight onto that instead of painting a screenful of wallpaper again.
@@ -1021,8 +1026,7 @@ QSize QtLauncherWindow::Impl::gridPixels() const {
 }
 
 void QtLauncherWindow::Impl::scaleWallpaperInBackground() {
-    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
-    if (scaling || blurredWallpaper.isNull() || (sized && !scaledWallpaperStale)) {
+    if (scaling || blurredWallpaper.isNull() || scaledWallpaperFits()) {
         return;
     }
     scaling = true;
@@ -1163,8 +1167,7 @@ QtLauncherWindow::Impl::BareWallpaper QtLauncherWindow::Impl::bareWallpaper(cons
         engine->paintDevice() != device) {
         return {};
     }
-    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
-    const QImage& picture = sized && !scaledWallpaperStale ? scaledWallpaper : blurredWallpaper;
+    const QImage& picture = scaledWallpaperFits() ? scaledWallpaper : blurredWallpaper;
     return {picture.cacheKey(), widget->size(), pixelRatio(), static_cast<const QImage*>(device)->constBits()};
 }
 
@@ -1226,8 +1229,7 @@ void QtLauncherWindow::Impl::paint(QPainter& painter, const QRegion& region) {
 }
 
 void QtLauncherWindow::Impl::paintWallpaper(QPainter& painter) {
-    const bool sized = scaledWallpaper.size() == rootPixels() && scaledWallpaper.devicePixelRatio() == pixelRatio();
-    if (sized && !scaledWallpaperStale) {
+    if (scaledWallpaperFits()) {
         painter.drawImage(QPointF(0, 0), scaledWallpaper);
         return;
     }
