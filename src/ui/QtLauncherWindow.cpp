@@ -345,6 +345,8 @@ struct QtLauncherWindow::Impl {
     std::optional<BareWallpaper> bufferHoldsBareWallpaper;
     // What a frame painted by `painter` would leave in the buffer; no buffer when it paints elsewhere.
     [[nodiscard]] BareWallpaper bareWallpaper(const QPainter& painter) const;
+    // The window's buffer as an image (the xcb and offscreen platforms' backing stores), else none.
+    [[nodiscard]] const QImage* backingImage() const;
     // The scaled copy is drawn on a worker; frames until it is back draw the small picture.
     int scalingRequest = 0;
     bool scaling = false;
@@ -1160,15 +1162,19 @@ QImage QtLauncherWindow::Impl::blankImage(QSizeF points) const {
 QtLauncherWindow::Impl::BareWallpaper QtLauncherWindow::Impl::bareWallpaper(const QPainter& painter) const {
     // Only the window's own buffer keeps what was painted: a picture taken of the window (grab)
     // starts empty.
-    QBackingStore* store = widget->backingStore();
-    const QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    const QImage* buffer = backingImage();
     const QPaintEngine* engine = painter.paintEngine();
-    if (device == nullptr || device->devType() != QInternal::Image || engine == nullptr ||
-        engine->paintDevice() != device) {
+    if (buffer == nullptr || engine == nullptr || engine->paintDevice() != buffer) {
         return {};
     }
     const QImage& picture = scaledWallpaperFits() ? scaledWallpaper : blurredWallpaper;
-    return {picture.cacheKey(), widget->size(), pixelRatio(), static_cast<const QImage*>(device)->constBits()};
+    return {picture.cacheKey(), widget->size(), pixelRatio(), buffer->constBits()};
+}
+
+const QImage* QtLauncherWindow::Impl::backingImage() const {
+    QBackingStore* store = widget->backingStore();
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    return device != nullptr && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
 }
 
 void QtLauncherWindow::Impl::paint(QPainter& painter, const QRegion& region) {
@@ -1180,17 +1186,10 @@ void QtLauncherWindow::Impl::paint(QPainter& painter, const QRegion& region) {
         paintWallpaper(painter);
     }
     if (bare.buffer != nullptr) {
-        if (awaitingFirstFrame || contentGone || contentAwaitsZoom) {
-            // Nothing but the wallpaper in this frame, over all of the buffer once it covers the
-            // whole window.
-            if (bareAlready || region.contains(widget->rect())) {
-                bufferHoldsBareWallpaper = bare;
-            } else {
-                bufferHoldsBareWallpaper.reset();
-            }
-        } else {
-            bufferHoldsBareWallpaper.reset();
-        }
+        // Nothing but the wallpaper in this frame, over all of the buffer once it covers the window.
+        const bool wallpaperOnly = awaitingFirstFrame || contentGone || contentAwaitsZoom;
+        const bool wholeBuffer = bareAlready || region.contains(widget->rect());
+        bufferHoldsBareWallpaper = wallpaperOnly && wholeBuffer ? std::optional(bare) : std::nullopt;
     }
     if (awaitingFirstFrame) {
         // The zoom starts from nothing visible, so its first frame loses nothing by leaving the
@@ -2404,11 +2403,11 @@ void QtLauncherWindow::Impl::warmBackingStore() {
     if (store->size() != widget->size()) {
         store->resize(widget->size());
     }
-    QPaintDevice* device = store->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image) {
+    const QImage* buffer = backingImage();
+    if (buffer == nullptr) {
         return;
     }
-    const QImage& image = *static_cast<const QImage*>(device);
+    const QImage& image = *buffer;
     if (image.constBits() == warmedBackingStore) {
         return;
     }
