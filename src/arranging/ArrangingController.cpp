@@ -22,6 +22,20 @@ std::optional<Animation> itemMotionFor(int itemCount) {
     return LauncherAnimations::kItemMove;
 }
 
+// The items with the one of id `id` taken out and put back at `target` (clamped to the page).
+RudidiveItem::List withItemMovedTo(RudidiveItem::List items, const QString& id, int target) {
+    const auto found = layout::indexOfId(items, id);
+    if (!found) {
+        return items;
+    }
+    const auto from = items.begin() + *found;
+    RudidiveItem moved = std::move(*from);
+    items.erase(from);
+    const int to = std::clamp(target, 0, static_cast<int>(items.size()));
+    items.insert(items.begin() + to, std::move(moved));
+    return items;
+}
+
 }  // namespace
 
 using namespace arranging;
@@ -308,10 +322,7 @@ void ArrangingController::moveDraggedItemOnPage(int target) {
     const int to = std::clamp(target, 0, n - 1);
     state_.setDragHoverIndex(to);
     if (from != to) {
-        RudidiveItem moved = items[static_cast<std::size_t>(from)];
-        items.erase(items.begin() + from);
-        items.insert(items.begin() + to, std::move(moved));
-        state_.setShownItems(std::move(items));
+        state_.setShownItems(withItemMovedTo(std::move(items), drag()->item.id(), to));
         dragView_.moveGridItem(from, to, itemMotionFor(n));
         showHiddenSourceCell();
     }
@@ -465,6 +476,13 @@ bool ArrangingController::acceptDrop(Point location) {
             const int at = dropIndex(location);
             items.insert(items.begin() + std::min(at, static_cast<int>(items.size())), dropped.item);
             state_.setShownItems(std::move(items));
+        }
+    } else if (!dropped.hoverIndex) {
+        // The page came back in its stored order after the item was last put in place (a layout
+        // change under the drag) and no drag update has placed it again yet: it lands in the gap
+        // under the pointer, where that update would have put it, not back where it started.
+        if (const auto target = insertionIndex(location)) {
+            state_.setShownItems(withItemMovedTo(shownItems(), id, *target));
         }
     }
     state_.setShownItems(withoutPlaceholders(shownItems()));

@@ -107,6 +107,21 @@ TEST(ItemDrag, APointerAtRestFindsItsPlaceAgainWhenThePageReloadsButTurnsNoPage)
     EXPECT_EQ(vm.currentPageIndex(), 1);
 }
 
+TEST(ItemDrag, ADropJustAfterThePageReloadsUnderTheDragLandsUnderThePointer) {
+    ArrangingTestWorld world(twoPages());
+    world.start();
+    ASSERT_TRUE(world.beginDrag(1));
+    world.restAt(world.gapAfter(3), 0.2);
+    ASSERT_EQ(world.shownIds(), (QStringList{"a0", "a2", "a3", "a4", "a1", "a5"}));
+    // The layout was written a moment before the drag (a folder closing commits it): the page
+    // reloads in its stored order under the resting pointer, and the hand lets go right then.
+    world.store.setRootPages(world.store.roots);
+    world.advance(0.2);
+    ASSERT_EQ(world.shownIds(), (QStringList{"a0", "a1", "a2", "a3", "a4", "a5"}));
+    EXPECT_TRUE(world.drop());
+    EXPECT_EQ(world.rootPageIds(), (QStringList{"a0 a2 a3 a4 a1 a5", "b0 b1 b2"}));
+}
+
 // Holds the pointer at x for the page-turn delay, then leaves the edge and lets the turn settle.
 void turnAtEdge(ArrangingTestWorld& world, double x) {
     world.restAt({x, 50}, 0.31);
