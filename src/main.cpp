@@ -11,6 +11,7 @@
 #include "base/QtScheduler.h"
 #include "base/Resources.h"
 #include "config/ConfigurationManager.h"
+#include "imaging/IconDiskCache.h"
 #include "imaging/IconStore.h"
 #include "imaging/Wallpaper.h"
 #include "input/GestureDetector.h"
@@ -393,7 +394,9 @@ int main(int argc, char** argv) {
         XSetIOErrorHandler(onXConnectionLost);
     }
     tb::LinuxWorkspace workspace(x11, tb::DesktopEntrySource::optionsFromEnvironment());
-    tb::IconStore icons(tb::IconStore::Options{tb::desktopIconThemeName(x11), {}, 300});
+    // Icons rendered for the screen are kept on disk: the next start's first page is read, not drawn.
+    tb::IconStore icons(
+        tb::IconStore::Options{tb::desktopIconThemeName(x11), {}, 300, tb::IconDiskCache::standardFolder()});
 
     const tb::wallpaper::BlurCache blurCache;
     tb::WallpaperProvider::Sources wallpaperSources;

@@ -1,5 +1,6 @@
 #include "imaging/IconStore.h"
 
+#include "imaging/IconDiskCache.h"
 #include "imaging/IconRendering.h"
 #include "imaging/IconTheme.h"
 
@@ -65,12 +66,14 @@ struct IconLoad {
     QString source;
     int pixelSize = 0;
     QString key;
+    bool keepOnDisk = false;  // asked for the screen, not preloaded in the background
 };
 
 // What the workers share with the store. Held by shared pointer so a worker finishing after the
 // store is gone still has somewhere to put its result.
 struct IconStoreShared {
     const IconStore::Options options;
+    std::unique_ptr<IconDiskCache> diskCache;  // none without a folder
     std::mutex mutex;
     // Guarded by `mutex`:
     std::shared_ptr<const IconTheme> theme;  // replaced whole when the folders are read again
@@ -87,7 +90,10 @@ struct IconStoreShared {
     explicit IconStoreShared(const IconStore::Options& storeOptions)
         : options(storeOptions),
           theme(std::make_shared<IconTheme>(options.themeName, options.searchPaths)),
-          cache(options.cacheLimit) {}
+          cache(options.cacheLimit) {
+        if (!options.diskCacheFolder.isEmpty())
+            diskCache = std::make_unique<IconDiskCache>(options.diskCacheFolder);
+    }
 
     std::shared_ptr<const IconTheme> currentTheme() {
         std::lock_guard lock(mutex);
@@ -107,22 +113,28 @@ struct IconStoreShared {
         return image;
     }
 
-    // The icon of a source, or none when it does not resolve or decode.
-    std::optional<QImage> render(const QString& nameOrPath, int pixelSize) {
-        QImage image;
-        if (QDir::isAbsolutePath(nameOrPath)) {
-            image = icon_rendering::renderFile(nameOrPath, pixelSize);
-        } else if (auto path = currentTheme()->find(nameOrPath, pixelSize)) {
-            image = icon_rendering::renderFile(*path, pixelSize);
+    // The icon of a source, or none when it does not resolve or decode: from the disk cache
+    // when it holds the file's current rendering, else rendered (and kept there when asked).
+    std::optional<QImage> render(const QString& nameOrPath, int pixelSize, bool keepOnDisk) {
+        const std::optional<QString> file =
+            QDir::isAbsolutePath(nameOrPath) ? std::optional<QString>(nameOrPath) : currentTheme()->find(nameOrPath, pixelSize);
+        if (!file)
+            return std::nullopt;
+        if (diskCache) {
+            if (std::optional<QImage> kept = diskCache->load(*file, pixelSize))
+                return kept;
         }
+        QImage image = icon_rendering::renderFile(*file, pixelSize);
         if (image.isNull())
             return std::nullopt;
+        if (diskCache && keepOnDisk)
+            diskCache->store(*file, pixelSize, image);
         return image;
     }
 
     // Renders a source and caches it (the generic icon when it does not render).
-    QImage renderAndStore(const QString& nameOrPath, int pixelSize, const QString& key) {
-        std::optional<QImage> image = render(nameOrPath, pixelSize);
+    QImage renderAndStore(const QString& nameOrPath, int pixelSize, const QString& key, bool keepOnDisk) {
+        std::optional<QImage> image = render(nameOrPath, pixelSize, keepOnDisk);
         const QImage result = image ? *image : genericIcon(pixelSize);
         std::lock_guard lock(mutex);
         cache.put(key, result);
@@ -154,7 +166,7 @@ struct IconStoreShared {
         std::unique_lock lock(state->mutex);
         while (std::optional<IconLoad> load = state->takeNext()) {
             lock.unlock();
-            state->renderAndStore(load->source, load->pixelSize, load->key);
+            state->renderAndStore(load->source, load->pixelSize, load->key, load->keepOnDisk);
             lock.lock();
             state->pending.remove(load->key);
             // Posted under the lock the destructor takes, so the store cannot be half gone here;
@@ -189,7 +201,7 @@ struct IconStore::Impl {
         }
         shared->pending.insert(loadKey, priority);
         (priority == Priority::visible ? shared->visibleQueue : shared->backgroundQueue)
-            .push_back({nameOrPath, pixelSize, loadKey});
+            .push_back({nameOrPath, pixelSize, loadKey, priority == Priority::visible});
         if (shared->runningWorkers < pool.maxThreadCount()) {
             ++shared->runningWorkers;
             pool.start([state = shared] { IconStoreShared::work(state); });
@@ -203,6 +215,7 @@ struct IconStore::Impl {
                                         [&](const IconLoad& load) { return load.key == loadKey; });
         if (found == background.end())
             return;  // already rendering
+        found->keepOnDisk = true;
         shared->visibleQueue.push_back(std::move(*found));
         background.erase(found);
     }
@@ -253,7 +266,7 @@ QImage IconStore::iconNow(const QString& nameOrPath, int pixelSize) {
         if (auto cached = impl_->shared->cache.get(iconKey))
             return *cached;
     }
-    return impl_->shared->renderAndStore(nameOrPath, pixelSize, iconKey);
+    return impl_->shared->renderAndStore(nameOrPath, pixelSize, iconKey, false);
 }
 
 void IconStore::warm(const QStringList& namesOrPaths, int pixelSize, Priority priority) {

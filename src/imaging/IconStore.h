@@ -13,7 +13,7 @@ namespace tb {
 // Application icons as pixels: a theme icon name (looked up in the desktop's icon theme, then
 // its parents, then hicolor, by the freedesktop icon theme rules, SVG included) or an absolute
 // file path, rendered once per (source, pixel size) into an image of exactly that size and kept
-// in a cache of `cacheLimit` entries. Rendering happens on worker threads; a request that misses
+// in a cache of `cacheLimit` entries, and optionally on disk for the next run. Rendering happens on worker threads; a request that misses
 // the cache starts one load per key and the store says `iconReady(key)` on the main thread when
 // it is in. A source that cannot be found or decoded renders the generic application icon, so a
 // cell is never empty. Requests come from the main thread; the lookups are thread-safe.
@@ -27,6 +27,9 @@ public:
         // /usr/share/pixmaps). Empty: the standard folders for this user.
         QStringList searchPaths;
         int cacheLimit = 300;
+        // Where rendered icons are kept between runs (IconDiskCache); none when empty. Icons
+        // rendered for the screen are kept there; those preloaded in the background are not.
+        QString diskCacheFolder;
     };
     enum class Priority { visible, background };
 

@@ -1,13 +1,12 @@
 #include "imaging/Wallpaper.h"
 
+#include "base/CachedPixels.h"
 #include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -261,93 +260,40 @@ QImage blurWallpaper(const QImage& picture, double radius) {
 
 namespace {
 
-// A cached picture: a header, then the premultiplied pixels as they lie in memory. Raw pixels
-// load in well under a millisecond, several times faster than decoding a PNG of them; the
-// identity is stored too, so a file never answers for another picture.
-constexpr char kMagic[8] = {'T', 'B', 'B', 'L', 'U', 'R', '1', '\n'};
-constexpr int kHeaderSize = 8 + 4 * 4;  // magic, width, height, identity length, pixel checksum
+// A blurred picture is cached as raw pixels under the identity of the picture it was made from.
+constexpr cached_pixels::Magic kMagic = {'T', 'B', 'B', 'L', 'U', 'R', '1', '\n'};
 constexpr int kMaxCachedSide = 8192;
 constexpr qint64 kMaxCacheFileSize = 64LL * 1024 * 1024;
 constexpr qsizetype kKeptPictures = 8;
 
 QString cacheFileName(const QString& identity) {
-    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-           QStringLiteral(".blur");
-}
-
-// FNV-1a over the pixels, 32 bits at a time: enough to tell a torn or altered file.
-std::uint32_t pixelChecksum(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t hash = 2166136261u;
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes + i, 4);
-        hash = (hash ^ word) * 16777619u;
-    }
-    for (; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
-QString standardCacheFolder() {
-    const QString value = qEnvironmentVariable("XDG_CACHE_HOME");
-    const QString base =
-        QFileInfo(value).isAbsolute() ? QDir::cleanPath(value) : xdg::homeDirectory() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/Tilebloom");
+    return cached_pixels::fileNameFor(identity, QStringLiteral(".blur"));
 }
 
 }  // namespace
 
-BlurCache::BlurCache() : folder_(standardCacheFolder()) {}
+BlurCache::BlurCache() : folder_(xdg::tilebloomCacheDirectory()) {}
 
 BlurCache::BlurCache(QString folder) : folder_(std::move(folder)) {}
 
 std::optional<QImage> BlurCache::load(const QString& identity) const {
     const safe_file::ReadOutcome file = safe_file::read(folder_ + u'/' + cacheFileName(identity), kMaxCacheFileSize);
-    if (!file.ok() || file.bytes.size() < kHeaderSize)
+    if (!file.ok())
         return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.constData());
-    if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0)
+    const auto picture = cached_pixels::decode(file.bytes, kMagic, identity, kMaxCachedSide);
+    if (!picture)
         return std::nullopt;
-    const std::uint32_t width = qFromLittleEndian<std::uint32_t>(bytes + 8);
-    const std::uint32_t height = qFromLittleEndian<std::uint32_t>(bytes + 12);
-    const std::uint32_t identityLength = qFromLittleEndian<std::uint32_t>(bytes + 16);
-    const std::uint32_t checksum = qFromLittleEndian<std::uint32_t>(bytes + 20);
-    if (width == 0 || height == 0 || width > kMaxCachedSide || height > kMaxCachedSide)
-        return std::nullopt;
-    const QByteArray wantedIdentity = identity.toUtf8();
-    const qint64 pixelBytes = qint64(width) * height * 4;
-    if (identityLength != std::uint32_t(wantedIdentity.size()) ||
-        file.bytes.size() != kHeaderSize + qint64(identityLength) + pixelBytes) {
-        return std::nullopt;
-    }
-    if (std::memcmp(bytes + kHeaderSize, wantedIdentity.constData(), identityLength) != 0)
-        return std::nullopt;
-    const std::uint8_t* pixels = bytes + kHeaderSize + identityLength;
-    if (pixelChecksum(pixels, std::size_t(pixelBytes)) != checksum)
-        return std::nullopt;
-    QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < int(height); ++y)
-        std::memcpy(image.scanLine(y), pixels + std::size_t(y) * width * 4, width * 4);
-    return image;
+    return QImage(picture->pixels, picture->width, picture->height, picture->width * 4,
+                  QImage::Format_ARGB32_Premultiplied)
+        .copy();
 }
 
 bool BlurCache::store(const QString& identity, const QImage& blurred) const {
     if (blurred.isNull() || blurred.width() > kMaxCachedSide || blurred.height() > kMaxCachedSide)
         return false;
     const QImage image = blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QByteArray identityBytes = identity.toUtf8();
-    const std::size_t rowBytes = std::size_t(image.width()) * 4;
-    QByteArray data(kHeaderSize + identityBytes.size() + qsizetype(rowBytes) * image.height(), Qt::Uninitialized);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
-    std::uint8_t* pixels = bytes + kHeaderSize + identityBytes.size();
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(pixels + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
-    std::memcpy(bytes, kMagic, sizeof kMagic);
-    qToLittleEndian<std::uint32_t>(std::uint32_t(image.width()), bytes + 8);
-    qToLittleEndian<std::uint32_t>(std::uint32_t(image.height()), bytes + 12);
-    qToLittleEndian<std::uint32_t>(std::uint32_t(identityBytes.size()), bytes + 16);
-    qToLittleEndian<std::uint32_t>(pixelChecksum(pixels, rowBytes * std::size_t(image.height())), bytes + 20);
-    std::memcpy(bytes + kHeaderSize, identityBytes.constData(), std::size_t(identityBytes.size()));
+    const QByteArray data =
+        cached_pixels::encode(kMagic, identity, image.width(), image.height(), image.constBits(), image.bytesPerLine());
     if (!QDir().mkpath(folder_))
         return false;
     if (safe_file::writeAtomically(folder_ + u'/' + cacheFileName(identity), data).has_value())

@@ -29,6 +29,11 @@ QString dataHome() {
     return value.isEmpty() ? homeDirectory() + QStringLiteral("/.local/share") : value;
 }
 
+QString cacheHome() {
+    const QString value = absoluteEnv("XDG_CACHE_HOME");
+    return value.isEmpty() ? homeDirectory() + QStringLiteral("/.cache") : value;
+}
+
 QStringList dataDirs() {
     QStringList dirs;
     for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -45,5 +50,7 @@ QStringList dataDirs() {
 QString tilebloomConfigDirectory() { return configHome() + QStringLiteral("/Tilebloom"); }
 
 QString tilebloomDataDirectory() { return dataHome() + QStringLiteral("/Tilebloom"); }
+
+QString tilebloomCacheDirectory() { return cacheHome() + QStringLiteral("/Tilebloom"); }
 
 }  // namespace tb::xdg

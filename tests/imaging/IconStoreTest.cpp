@@ -1,6 +1,8 @@
+#include "imaging/IconDiskCache.h"
 #include "imaging/IconStore.h"
 #include "imaging/IconTheme.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,7 +12,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <functional>
 
@@ -184,7 +188,7 @@ TEST(IconThemeTest, LooksUpFromManyThreadsAtOnce) {
 class IconStoreTest : public ::testing::Test {
 protected:
     IconStore::Options options(int cacheLimit = 300) const {
-        return {QStringLiteral("Mosswood"), world.searchPaths(), cacheLimit};
+        return {QStringLiteral("Mosswood"), world.searchPaths(), cacheLimit, {}};
     }
     IconWorld world;
 };
@@ -321,6 +325,111 @@ TEST_F(IconStoreTest, ForgetsTheLeastRecentlyUsedIconBeyondTheLimit) {
     EXPECT_TRUE(store.icon(c, 16).has_value());
     EXPECT_FALSE(store.icon(b, 16).has_value());  // evicted: this starts a new load
     store.waitForLoads();
+}
+
+TEST(IconDiskCacheTest, AnEntryAnswersOnlyForItsFileAsItIsAndSizeAndUndamaged) {
+    IconWorld world;
+    const QString file = world.addPng(world.path("art/lantern.png"), Qt::red, {64, 64});
+    const QString folder = world.path("cache/icons");
+    IconDiskCache cache(folder);
+    QImage icon(48, 48, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(cache.store(file, 48, icon));
+    EXPECT_EQ(cache.load(file, 48), icon);
+    EXPECT_FALSE(cache.load(file, 32));                             // another size
+    EXPECT_FALSE(cache.load(world.path("art/other.png"), 48));     // another file
+    EXPECT_FALSE(cache.store(file, 32, icon));                      // not of the size it claims
+
+    const QStringList entries = QDir(folder).entryList({"*.icon"}, QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    const QString entry = folder + "/" + entries.front();
+    QFile in(entry);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    in.close();
+    const auto damaged = [&](const QByteArray& bytes) {
+        world.addFile(entry, bytes);
+        return !cache.load(file, 48).has_value();
+    };
+    QByteArray flipped = good;
+    flipped[flipped.size() - 5] = char(flipped[flipped.size() - 5] ^ 0x40);
+    EXPECT_TRUE(damaged(good.left(good.size() - 1)));  // torn
+    EXPECT_TRUE(damaged(good + "x"));
+    EXPECT_TRUE(damaged(flipped));                     // altered pixels
+    EXPECT_TRUE(damaged(QByteArray()));
+    world.addFile(entry, good);
+    EXPECT_EQ(cache.load(file, 48), icon);
+
+    // The application's icon changes: the entry no longer answers for it.
+    world.addPng(world.path("art/lantern.png"), Qt::blue, {32, 32});
+    EXPECT_FALSE(cache.load(file, 48));
+    // Nowhere to write: nothing is kept, nothing breaks.
+    world.addFile(world.path("cache/blocked"), "a file, not a folder");
+    EXPECT_FALSE(IconDiskCache(world.path("cache/blocked/icons")).store(file, 48, icon));
+}
+
+TEST(IconDiskCacheTest, KeepsTheFolderUnderItsLimitDroppingTheLeastRecentlyUsed) {
+    IconWorld world;
+    const QString folder = world.path("cache/icons");
+    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::red);
+    QStringList files;
+    for (int i = 0; i < 3; ++i) files << world.addPng(world.path(QString("art/%1.png").arg(i)), Qt::red);
+    // Room for two entries of 16 × 16 pixels (1 KB each and a header with the file's path).
+    const qint64 entrySize = 16 * 16 * 4 + 24 + 200;
+    {
+        IconDiskCache cache(folder, 2 * entrySize);
+        ASSERT_TRUE(cache.store(files[0], 16, icon));
+        ASSERT_TRUE(cache.store(files[1], 16, icon));
+    }
+    // A later run: the first entry is used, so the second is the one to go.
+    for (const QString& entry : QDir(folder).entryList({"*.icon"}, QDir::Files)) {
+        const QByteArray name = QFile::encodeName(folder + "/" + entry);
+        const utimbuf longAgo{1000000, 1000000};
+        ASSERT_EQ(utime(name.constData(), &longAgo), 0);
+    }
+    IconDiskCache cache(folder, 2 * entrySize);
+    ASSERT_TRUE(cache.load(files[0], 16));
+    ASSERT_TRUE(cache.store(files[2], 16, icon));
+    EXPECT_TRUE(cache.load(files[0], 16));
+    EXPECT_FALSE(cache.load(files[1], 16));
+    EXPECT_TRUE(cache.load(files[2], 16));
+    EXPECT_EQ(QDir(folder).entryList({"*.icon"}, QDir::Files).size(), 2);
+}
+
+TEST_F(IconStoreTest, ALaterRunTakesTheIconsShownBeforeFromTheDiskAndRendersTheRest) {
+    const QString shown = world.addPng(world.path("art/shown.png"), Qt::red, {64, 64});
+    const QString preloaded = world.addPng(world.path("art/preloaded.png"), Qt::red, {64, 64});
+    IconStore::Options withDisk = options();
+    withDisk.diskCacheFolder = world.path("cache/icons");
+    {
+        IconStore store(withDisk);
+        store.warm({shown}, 48, IconStore::Priority::visible);
+        store.warm({preloaded}, 48, IconStore::Priority::background);
+        store.waitForLoads();
+    }
+    // Both files now draw green, but keep their size, time and inode: only a rendering shows it.
+    for (const QString& file : {shown, preloaded}) {
+        struct stat before {};
+        ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
+        QImage green(64, 64, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(green.save(&buffer, "PNG"));
+        ASSERT_EQ(out.size(), bytes.size());  // the same picture format, so the same length
+        out.write(bytes);
+        out.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+    IconStore store(withDisk);
+    store.warm({shown, preloaded}, 48, IconStore::Priority::visible);
+    store.waitForLoads();
+    EXPECT_EQ(centreColour(store.icon(shown, 48).value_or(QImage())), QColor(Qt::red));         // from the disk
+    EXPECT_EQ(centreColour(store.icon(preloaded, 48).value_or(QImage())), QColor(Qt::green));  // rendered
 }
 
 TEST_F(IconStoreTest, DestroyingTheStoreWithLoadsUnderwayDeliversNothing) {

@@ -93,7 +93,7 @@ struct UiWorld {
     MemoryLayoutStore store;
     IconWorkspace workspace;
     FakeSwipeSource swipes;
-    IconStore icons{IconStore::Options{QString(), QStringList{QDir::tempPath() + QStringLiteral("/none")}, 300}};
+    IconStore icons{IconStore::Options{QString(), QStringList{QDir::tempPath() + QStringLiteral("/none")}, 300, {}}};
     LauncherViewController::AppHooks appHooks;  // the settings menu's commands
     std::unique_ptr<QtLauncherWindow> window;
     std::unique_ptr<LauncherSession> session;
