@@ -9,7 +9,9 @@
 #   - main-thread CPU per frame during page transitions (p95); peak RSS with the icon cache full;
 #   - the floor: bin/bench_floor (frameless full-screen window, 35 theme icons with titles).
 # With 300 and 2,000 synthetic desktop entries (half theme icons, half absolute paths) in a private
-# XDG_DATA_HOME. "Cold" means no Tilebloom process; the file cache is warm (runs repeat).
+# XDG_DATA_HOME. "Cold" means no Tilebloom process; the file cache is warm (runs repeat), and so
+# are Tilebloom's own caches of the blurred wallpaper and the rendered icons (the first start fills
+# them, as a person's first start does).
 #
 #   bash bench/launcher_window.sh [BUILD-DIR] [RUNS]
 set -euo pipefail
