@@ -139,6 +139,10 @@ floor_run() {
     "$BIN/xframe_probe" --timeout 10 --idle 0.3 -- /usr/bin/time -f "rss %M" -o "$WORK/floor-rss" \
         "$BIN/bench_floor" hicolor "${floor_icons[@]}" >"$WORK/probe-floor.txt" 2>/dev/null || true
     awk '$1 == "first-frame-ms" { print $2 }' "$WORK/probe-floor.txt" >>"$WORK/floor"
+    # The probe ends once the screen is still, which may be before the floor has exited and its
+    # peak RSS has been written: the next start must not overlap it, nor the reading of the RSS.
+    local deadline=$((SECONDS + 10))
+    until [ -s "$WORK/floor-rss" ] || [ $SECONDS -ge $deadline ]; do sleep 0.02; done
 }
 
 cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL

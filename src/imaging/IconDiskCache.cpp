@@ -4,6 +4,7 @@
 #include "platform/SafeFile.h"
 #include "platform/XdgPaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ constexpr int kMaxCachedSide = 1024;
 constexpr qint64 kMaxEntrySize = 8LL * 1024 * 1024;
 // The folder is looked over after this many stores in a run, and at the first store of a run.
 constexpr int kStoresBetweenTrims = 64;
+// A part file this old belongs to no store under way.
+constexpr int kSecondsBeforeAPartIsStale = 60;
 const QString kSuffix = QStringLiteral(".icon");
 
 // What an entry was made from: the file's path, size, modification time and inode, and the
@@ -115,6 +118,12 @@ void IconDiskCache::trimToLimit() const {
         kept += entry.size();
         if (kept > byteLimit_)
             QFile::remove(entry.filePath());
+    }
+    // A store cut short (the program killed between writing and renaming) leaves its part behind.
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-kSecondsBeforeAPartIsStale);
+    for (const QFileInfo& part : QDir(folder_).entryInfoList({QStringLiteral("*.part")}, QDir::Files)) {
+        if (part.lastModified() < stale)
+            QFile::remove(part.filePath());
     }
 }
 

@@ -388,9 +388,16 @@ TEST(IconDiskCacheTest, KeepsTheFolderUnderItsLimitDroppingTheLeastRecentlyUsed)
         const utimbuf longAgo{1000000, 1000000};
         ASSERT_EQ(utime(name.constData(), &longAgo), 0);
     }
+    // Parts of stores cut short: an old one is removed, one that may be under way stays.
+    const QString oldPart = world.addFile(folder + "/a.icon.AbCdEf.part", "torn");
+    const QString newPart = world.addFile(folder + "/b.icon.AbCdEf.part", "being written");
+    const utimbuf longAgo{1000000, 1000000};
+    ASSERT_EQ(utime(QFile::encodeName(oldPart).constData(), &longAgo), 0);
     IconDiskCache cache(folder, 2 * entrySize);
     ASSERT_TRUE(cache.load(files[0], 16));
     ASSERT_TRUE(cache.store(files[2], 16, icon));
+    EXPECT_FALSE(QFile::exists(oldPart));
+    EXPECT_TRUE(QFile::exists(newPart));
     EXPECT_TRUE(cache.load(files[0], 16));
     EXPECT_FALSE(cache.load(files[1], 16));
     EXPECT_TRUE(cache.load(files[2], 16));
