@@ -1,6 +1,8 @@
 // Icon costs: looking up 2,000 theme names (and indexing the themes the first time), and
 // rendering one icon at 96 px from a 256 px PNG and from an SVG.
 #include "imaging/FolderIcon.h"
+#include "imaging/IconDiskCache.h"
+#include "imaging/IconRendering.h"
 #include "imaging/IconStore.h"
 #include "imaging/IconTheme.h"
 
@@ -182,6 +184,23 @@ void BM_RenderSvg96(benchmark::State& state) {
     renderIcons(state, files.svg);
 }
 BENCHMARK(BM_RenderSvg96)->Unit(benchmark::kMicrosecond);
+
+// The same icon taken from the disk cache a later start reads (stored once, then loaded).
+void BM_LoadFromDiskCache96(benchmark::State& state) {
+    static IconFiles files;
+    IconDiskCache cache(files.root.path() + "/cache");
+    const QImage rendered = icon_rendering::renderFile(files.png, 96);
+    cache.store(files.png, 96, rendered);
+    for (auto _ : state) {
+        std::optional<QImage> image = cache.load(files.png, 96);
+        if (!image) {
+            state.SkipWithError("the cache did not answer");
+            break;
+        }
+        benchmark::DoNotOptimize(image->constBits());
+    }
+}
+BENCHMARK(BM_LoadFromDiskCache96)->Unit(benchmark::kMicrosecond);
 
 void BM_FolderIcon96(benchmark::State& state) {
     QList<QImage> tiles;
