@@ -71,8 +71,7 @@ std::optional<View> decode(const QByteArray& data, const Magic& magic, const QSt
 }
 
 QString fileNameFor(const QString& identity, const QString& suffix) {
-    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-           suffix;
+    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex()) + suffix;
 }
 
 }  // namespace tb::cached_pixels

@@ -99,8 +99,8 @@ bool IconDiskCache::store(const QString& file, int pixelSize, const QImage& icon
     if (!identity)
         return false;
     const QImage image = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QByteArray data =
-        cached_pixels::encode(kMagic, *identity, image.width(), image.height(), image.constBits(), image.bytesPerLine());
+    const QByteArray data = cached_pixels::encode(kMagic, *identity, image.width(), image.height(), image.constBits(),
+                                                  image.bytesPerLine());
     if (!QDir().mkpath(folder_) || !replaceFile(folder_ + u'/' + entryName(file, pixelSize), data))
         return false;
     if (!trimmedThisRun_.exchange(true) || storesSinceTrim_.fetch_add(1) + 1 >= kStoresBetweenTrims) {
@@ -111,8 +111,7 @@ bool IconDiskCache::store(const QString& file, int pixelSize, const QImage& icon
 }
 
 void IconDiskCache::trimToLimit() const {
-    const QFileInfoList entries =
-        QDir(folder_).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Time);
+    const QFileInfoList entries = QDir(folder_).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Time);
     qint64 kept = 0;
     for (const QFileInfo& entry : entries) {
         kept += entry.size();

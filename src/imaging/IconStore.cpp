@@ -116,8 +116,9 @@ struct IconStoreShared {
     // The icon of a source, or none when it does not resolve or decode: from the disk cache
     // when it holds the file's current rendering, else rendered (and kept there when asked).
     std::optional<QImage> render(const QString& nameOrPath, int pixelSize, bool keepOnDisk) {
-        const std::optional<QString> file =
-            QDir::isAbsolutePath(nameOrPath) ? std::optional<QString>(nameOrPath) : currentTheme()->find(nameOrPath, pixelSize);
+        const std::optional<QString> file = QDir::isAbsolutePath(nameOrPath)
+                                                ? std::optional<QString>(nameOrPath)
+                                                : currentTheme()->find(nameOrPath, pixelSize);
         if (!file)
             return std::nullopt;
         if (diskCache) {

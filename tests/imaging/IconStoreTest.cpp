@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -336,9 +336,9 @@ TEST(IconDiskCacheTest, AnEntryAnswersOnlyForItsFileAsItIsAndSizeAndUndamaged) {
     icon.fill(QColor(10, 200, 30));
     ASSERT_TRUE(cache.store(file, 48, icon));
     EXPECT_EQ(cache.load(file, 48), icon);
-    EXPECT_FALSE(cache.load(file, 32));                             // another size
-    EXPECT_FALSE(cache.load(world.path("art/other.png"), 48));     // another file
-    EXPECT_FALSE(cache.store(file, 32, icon));                      // not of the size it claims
+    EXPECT_FALSE(cache.load(file, 32));                         // another size
+    EXPECT_FALSE(cache.load(world.path("art/other.png"), 48));  // another file
+    EXPECT_FALSE(cache.store(file, 32, icon));                  // not of the size it claims
 
     const QStringList entries = QDir(folder).entryList({"*.icon"}, QDir::Files);
     ASSERT_EQ(entries.size(), 1);
@@ -355,7 +355,7 @@ TEST(IconDiskCacheTest, AnEntryAnswersOnlyForItsFileAsItIsAndSizeAndUndamaged) {
     flipped[flipped.size() - 5] = char(flipped[flipped.size() - 5] ^ 0x40);
     EXPECT_TRUE(damaged(good.left(good.size() - 1)));  // torn
     EXPECT_TRUE(damaged(good + "x"));
-    EXPECT_TRUE(damaged(flipped));                     // altered pixels
+    EXPECT_TRUE(damaged(flipped));  // altered pixels
     EXPECT_TRUE(damaged(QByteArray()));
     world.addFile(entry, good);
     EXPECT_EQ(cache.load(file, 48), icon);
@@ -435,7 +435,7 @@ TEST_F(IconStoreTest, ALaterRunTakesTheIconsShownBeforeFromTheDiskAndRendersTheR
     IconStore store(withDisk);
     store.warm({shown, preloaded}, 48, IconStore::Priority::visible);
     store.waitForLoads();
-    EXPECT_EQ(centreColour(store.icon(shown, 48).value_or(QImage())), QColor(Qt::red));         // from the disk
+    EXPECT_EQ(centreColour(store.icon(shown, 48).value_or(QImage())), QColor(Qt::red));        // from the disk
     EXPECT_EQ(centreColour(store.icon(preloaded, 48).value_or(QImage())), QColor(Qt::green));  // rendered
 }
 
