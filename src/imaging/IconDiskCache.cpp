@@ -15,8 +15,6 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <algorithm>
-
 namespace tb {
 
 namespace {
