@@ -405,8 +405,18 @@ TEST(IconDiskCacheTest, KeepsTheFolderUnderItsLimitDroppingTheLeastRecentlyUsed)
 }
 
 TEST_F(IconStoreTest, ALaterRunTakesTheIconsShownBeforeFromTheDiskAndRendersTheRest) {
-    const QString shown = world.addPng(world.path("art/shown.png"), Qt::red, {64, 64});
-    const QString preloaded = world.addPng(world.path("art/preloaded.png"), Qt::red, {64, 64});
+    // Uncompressed pictures: a file can be given other pixels at the very same length.
+    const auto bitmap = [](QColor colour) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    };
+    const QString shown = world.addFile(world.path("art/shown.bmp"), bitmap(Qt::red));
+    const QString preloaded = world.addFile(world.path("art/preloaded.bmp"), bitmap(Qt::red));
     IconStore::Options withDisk = options();
     withDisk.diskCacheFolder = world.path("cache/icons");
     {
@@ -419,15 +429,11 @@ TEST_F(IconStoreTest, ALaterRunTakesTheIconsShownBeforeFromTheDiskAndRendersTheR
     for (const QString& file : {shown, preloaded}) {
         struct stat before {};
         ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
-        QImage green(64, 64, QImage::Format_ARGB32);
-        green.fill(Qt::green);
+        const QByteArray green = bitmap(Qt::green);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadWrite));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        ASSERT_TRUE(green.save(&buffer, "PNG"));
-        ASSERT_EQ(out.size(), bytes.size());  // the same picture format, so the same length
-        out.write(bytes);
+        ASSERT_EQ(out.size(), green.size());
+        out.write(green);
         out.close();
         const timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
