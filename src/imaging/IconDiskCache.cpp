@@ -101,10 +101,8 @@ bool IconDiskCache::store(const QString& file, int pixelSize, const QImage& icon
                                                   image.bytesPerLine());
     if (!QDir().mkpath(folder_) || !replaceFile(folder_ + u'/' + entryName(file, pixelSize), data))
         return false;
-    if (!trimmedThisRun_.exchange(true) || storesSinceTrim_.fetch_add(1) + 1 >= kStoresBetweenTrims) {
-        storesSinceTrim_ = 0;
+    if (storesThisRun_.fetch_add(1) % kStoresBetweenTrims == 0)
         trimToLimit();
-    }
     return true;
 }
 

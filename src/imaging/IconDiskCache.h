@@ -33,8 +33,7 @@ private:
 
     QString folder_;
     qint64 byteLimit_;
-    std::atomic<int> storesSinceTrim_{0};
-    std::atomic<bool> trimmedThisRun_{false};
+    std::atomic<int> storesThisRun_{0};
 };
 
 }  // namespace tb

@@ -13,9 +13,9 @@ namespace tb {
 // Application icons as pixels: a theme icon name (looked up in the desktop's icon theme, then
 // its parents, then hicolor, by the freedesktop icon theme rules, SVG included) or an absolute
 // file path, rendered once per (source, pixel size) into an image of exactly that size and kept
-// in a cache of `cacheLimit` entries, and optionally on disk for the next run. Rendering happens on worker threads; a request that misses
-// the cache starts one load per key and the store says `iconReady(key)` on the main thread when
-// it is in. A source that cannot be found or decoded renders the generic application icon, so a
+// in a cache of `cacheLimit` entries, and optionally on disk for the next run. Rendering happens
+// on worker threads; a request that misses the cache starts one load per key and the store says
+// `iconReady(key)` on the main thread when it is in. A source that cannot be found or decoded renders the generic application icon, so a
 // cell is never empty. Requests come from the main thread; the lookups are thread-safe.
 class IconStore : public QObject {
     Q_OBJECT
