@@ -13,6 +13,7 @@ packages=(
     qt6-svg-dev libqt6svg6             # SVG icon themes
     libsqlite3-dev sqlite3
     libplist-dev
+    libsimdjson-dev                   # reads the layout file
     libevdev-dev
     libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev
     libglib2.0-dev                    # GIO launches applications

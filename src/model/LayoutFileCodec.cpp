@@ -361,6 +361,12 @@ QByteArray encode(const RudidiveItem::List& rootItems) {
 }
 
 Result<RudidiveItem::List> decode(const QByteArray& bytes) {
+    if (auto quick = detail::decodeQuickly(bytes))
+        return std::move(*quick);
+    return detail::decodeThoroughly(bytes);
+}
+
+Result<RudidiveItem::List> detail::decodeThoroughly(const QByteArray& bytes) {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)

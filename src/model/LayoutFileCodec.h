@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace tb {
 
 // Reads and writes the layout file: the root list as UTF-8 JSON, one object per item with the
@@ -18,6 +20,15 @@ inline constexpr const char* kInvalidKeyCount = "Invalid number of keys found, e
 
 [[nodiscard]] QByteArray encode(const RudidiveItem::List& rootItems);
 [[nodiscard]] Result<RudidiveItem::List> decode(const QByteArray& bytes);
+
+// The two readers `decode` uses, apart, so tests can hold one against the other.
+namespace detail {
+// Reads a well-formed file in one pass; nothing when the file needs the full reader's judgement
+// (a fault anywhere, or text the full reader would read differently).
+[[nodiscard]] std::optional<RudidiveItem::List> decodeQuickly(const QByteArray& bytes);
+// Reads through Qt's JSON document, with an error message that says where a fault is.
+[[nodiscard]] Result<RudidiveItem::List> decodeThoroughly(const QByteArray& bytes);
+}  // namespace detail
 
 }  // namespace LayoutFileCodec
 }  // namespace tb

@@ -124,8 +124,11 @@ ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept) 
     if (info.st_size > sizeLimit)
         return tooLarge();
     // One byte more than the file's size, so that a file that grew since is noticed; the buffer
-    // only grows in steps while the file keeps going, and never past the limit.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    // only grows in steps while the file keeps going, and never past the limit. Room to spare
+    // past the end lets a parser that reads in wide blocks read the bytes in place.
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(info.st_size) + 1 + kReadSlack);
+    bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
     qsizetype done = 0;
     for (;;) {
         if (done == bytes.size()) {
@@ -148,6 +151,8 @@ ReadOutcome read(const QByteArray& nativePath, qint64 sizeLimit, Accept accept) 
     ::close(fd);
     if (isPipe && done == 0)
         return failure(ReadProblem::unreadable, nativePath, QStringLiteral("it is a pipe that nothing was written to"));
+    if (bytes.capacity() < done + kReadSlack)  // the file grew while it was read
+        bytes.reserve(done + kReadSlack);
     bytes.resize(done);
     outcome.bytes = std::move(bytes);
     outcome.modified = info.st_mtim;

@@ -24,11 +24,15 @@ namespace safe_file {
 // The limit for the layout file and the settings file: a real one is well under 1 MB.
 inline constexpr qint64 kDocumentSizeLimit = 64LL * 1024 * 1024;
 
+// Room left in a read buffer past the file's end.
+inline constexpr qsizetype kReadSlack = 64;
+
 enum class ReadProblem { none, missing, notRegularFile, tooLarge, unreadable };
 
 struct ReadOutcome {
     ReadProblem problem = ReadProblem::none;
-    QByteArray bytes;          // the whole file, when there is no problem
+    QByteArray bytes;          // the whole file, when there is no problem; its buffer has
+                               // at least kReadSlack bytes of room past the end
     std::timespec modified{};  // the file's modification time, when there is no problem
     QString reason;            // why, when there is a problem ("it is not a regular file")
     QString error;             // the same as one line naming the file

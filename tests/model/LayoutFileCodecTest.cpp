@@ -194,6 +194,71 @@ TEST(LayoutFileCodec, DeepNestingFailsClearlyInsteadOfExhaustingTheStack) {
         "The layout is nested more than 128 levels deep at root[0].content.page.items[0].content.page.items[0]….");
 }
 
+// Layout files are read in one pass when they can be; that reader must never take a file the full
+// reader refuses, nor read one differently. It leaves anything it is unsure of to the full reader.
+TEST(LayoutFileCodec, TheOnePassReaderReadsExactlyAsTheFullReaderOrLeavesTheFileToIt) {
+    struct Case {
+        QByteArray text;
+        bool readInOnePass;
+    };
+    const RudidiveItem::List tree{RudidiveItem::makePage(
+        "page-0", QString("Ünïcode \"quoted\" \\ \n\t\x01 😀"),
+        {app("a", 786'000'000.123456789), app("b", -63114076800.0, {}),
+         RudidiveItem::makeFolder("f", std::nullopt, {RudidiveItem::makePage("fp", QString(), {app("c")})}),
+         RudidiveItem("gap", std::nullopt, RudidiveItem::Content::placeholder())})};
+    const Case cases[] = {
+        {fixture("layout-example.json"), true},
+        {LayoutFileCodec::encode(tree), true},
+        {"[]", true},
+        {" \r\n\t[ ] \n", true},
+        // A member named twice counts with its last value, as in the full reader.
+        {R"([{"id":"a","id":"b","title":"x","title":null,"content":{"unknown":{}}}])", true},
+        {withContent(R"({"placeholder":{},"placeholder":{"x":1}})"), true},
+        // Escaped member names, members nobody reads, numbers of every spelling.
+        {R"([{"\u0069d":"a","extra":{"n":[1,-2.5e3,0.0,true,false,null,"s"]},"content":{"unknown":{}}}])", true},
+        {withContent(R"({"app":{"_0":{"bundleID":"x","modificationDate":12345678901234567890123,"bookmark":""}}})"),
+         true},
+        {withContent(R"({"app":{"_0":{"bundleID":"x","modificationDate":1E+2,"bookmark":"AQI="}}})"), true},
+        // Text the full reader reads differently or more leniently than strict JSON.
+        {"\xEF\xBB\xBF[]", false},                                                // byte-order mark
+        {R"([{"id":"a\ud800","content":{"unknown":{}}}])", false},               // lone surrogate
+        {"[{\"id\":\"a\tb\",\"content\":{\"unknown\":{}}}]", false},              // raw tab
+        {R"([{"id":"a","x":1.,"content":{"unknown":{}}}])", false},              // "1."
+        {withContent(R"({"app":{"_0":{"bundleID":"x","modificationDate":-0,"bookmark":""}}})"), false},
+        // Faults, wherever they are: the full reader says what is wrong.
+        {"[] x", false},
+        {"[]]", false},
+        {"[{}", false},
+        {R"([{"id":"a","x":tru,"content":{"unknown":{}}}])", false},
+        {R"([{"id":"a","x":[1,{"y":nul}],"content":{"unknown":{}}}])", false},
+        {withContent(R"({"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"AQI"}}})"), false},
+        {withContent(R"({"app":{"_0":{"bundleID":"x","modificationDate":0,"bookmark":"AQ\u00e9="}}})"), false},
+        {withContent(R"({"placeholder":{},"unknown":{}})"), false},
+        {withContent(R"({"page":{"items":5},"page":{"items":[]}})"), false},
+        {fixture("layout-two-kinds.json"), false},
+        {fixture("layout-truncated.json"), false},
+    };
+    for (const Case& c : cases) {
+        const auto quick = LayoutFileCodec::detail::decodeQuickly(c.text);
+        const auto full = LayoutFileCodec::detail::decodeThoroughly(c.text);
+        EXPECT_EQ(quick.has_value(), c.readInOnePass) << c.text.toStdString();
+        if (quick) {
+            ASSERT_TRUE(full.ok()) << c.text.toStdString();
+            EXPECT_EQ(*quick, full.value()) << c.text.toStdString();
+        }
+        const auto decoded = LayoutFileCodec::decode(c.text);
+        EXPECT_EQ(decoded.ok(), full.ok()) << c.text.toStdString();
+        if (!decoded.ok()) {
+            EXPECT_EQ(decoded.error().message, full.error().message);
+        }
+    }
+    // A bare view of the bytes has no room past its end to read in place: it is read all the same.
+    const QByteArray encoded = LayoutFileCodec::encode(tree);
+    const auto fromView = LayoutFileCodec::detail::decodeQuickly(QByteArray::fromRawData(encoded.constData(), encoded.size()));
+    ASSERT_TRUE(fromView.has_value());
+    EXPECT_EQ(*fromView, tree);
+}
+
 TEST(LayoutDump, PrintedBytesAreTheTextInUtf8) {
     const QString loneSurrogate = QString("x") + QChar(0xDC00);
     const RudidiveItem::List roots{
