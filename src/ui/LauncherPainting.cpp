@@ -275,12 +275,9 @@ QImage renderTitle(const QString& text, double width, double pixelRatio, int pix
     return title;
 }
 
-void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
-    // Qt splits a fill of 96 rows or more into pieces for its shared thread pool and waits for
-    // them. Bands of 64 device rows stay below that.
-    constexpr int kBandPixels = 64;
+void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw, int bandPixels) {
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
-    const double band = kBandPixels / std::max(1.0, ratio);
+    const double band = bandPixels / std::max(1.0, ratio);
     const bool clipped = painter.hasClipping();
     for (double top = area.top(); top < area.bottom(); top += band) {
         painter.save();
@@ -289,6 +286,34 @@ void inBands(QPainter& painter, const QRectF& area, const std::function<void()>&
         draw();
         painter.restore();
     }
+}
+
+void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image) {
+    const QTransform world = painter.worldTransform();
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
+    // Where the image lands, in the painter's coordinates without the world transform, widened
+    // to whole device pixels so that neighbouring bands meet exactly.
+    const QRectF landed = world.mapRect(QRectF(topLeft, image.deviceIndependentSize()));
+    const QRectF area(QPointF(std::floor(landed.left() * ratio) / ratio, std::floor(landed.top() * ratio) / ratio),
+                      QPointF(std::ceil(landed.right() * ratio) / ratio, std::ceil(landed.bottom() * ratio) / ratio));
+    // A scaled image is handed to the pool by its pixels rather than its rows: bands of about
+    // 2,000 pixels stay on this thread.
+    const int bandPixels = std::clamp(static_cast<int>(2048 / std::max(1.0, area.width() * ratio)), 8, 64);
+    if (world.type() > QTransform::TxScale || area.height() * ratio <= bandPixels) {
+        painter.drawImage(topLeft, image);
+        return;
+    }
+    painter.save();
+    painter.resetTransform();
+    inBands(
+        painter, area,
+        [&] {
+            painter.setWorldTransform(world);
+            painter.drawImage(topLeft, image);
+            painter.resetTransform();
+        },
+        bandPixels);
+    painter.restore();
 }
 
 void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {

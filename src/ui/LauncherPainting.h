@@ -54,12 +54,19 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius);
 [[nodiscard]] QImage renderTitle(const QString& text, double width, double pixelRatio, int pixelFontSize,
                                  QFont font);
 
-// Runs `draw` once for each band of `area`, clipped to it. Qt hands a large scaled or blended
-// drawing in pieces to its shared thread pool, at normal priority, and waits for them; in bands it
-// stays on the calling thread. For a worker's drawing: it keeps the worker's priority and never
-// puts pieces in the queue ahead of a frame's. `area` in the painter's coordinates, with no scaling
-// besides the device's pixel ratio.
-void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
+// Runs `draw` once for each band of `area`, `bandPixels` device rows high, clipped to it. Qt
+// hands a large scaled or blended drawing in pieces to its shared thread pool, at normal priority,
+// and waits for them: it splits a fill of 96 rows or more, so bands of 64 rows stay on the calling
+// thread. For a worker's drawing: it keeps the worker's priority and never puts pieces in the
+// queue ahead of a frame's. `area` in the painter's coordinates, with no scaling besides the
+// device's pixel ratio.
+void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw, int bandPixels = 64);
+
+// Draws `image` with its top left corner at `topLeft`, as QPainter::drawImage does, in bands small
+// enough to stay on the calling thread. An icon takes less time to draw than the pool's threads
+// take to wake, and a frame of the zoom draws dozens of them, scaled. Drawn whole when the
+// painter turns or shears it.
+void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image);
 
 // The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a
 // little so white titles read on any picture; without a picture a calm gradient. Drawn straight

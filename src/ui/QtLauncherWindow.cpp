@@ -1475,9 +1475,9 @@ void QtLauncherWindow::Impl::paintCell(QPainter& painter, Cell& cell, int index,
                 layer.setCompositionMode(QPainter::CompositionMode_SourceAtop);
                 layer.fillRect(QRectF(QPointF(0, 0), pressed.deviceIndependentSize()), QColor(0, 0, 0, 90));
             }
-            painter.drawImage(icon.topLeft(), pressed);
+            paint::drawImageInBands(painter, icon.topLeft(), pressed);
         } else {
-            painter.drawImage(icon.topLeft(), picture);
+            paint::drawImageInBands(painter, icon.topLeft(), picture);
         }
         painter.restore();
     }

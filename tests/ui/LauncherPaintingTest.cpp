@@ -93,5 +93,63 @@ TEST(LauncherPaintingTest, TheWallpaperInBandsDrawsWithoutQtsSharedPool) {
     drawn.wait();
 }
 
+// An icon drawn scaled, faded and clipped, as the zoom draws it: the same pixels in bands as whole,
+// at 1x and 2x, and with every thread of Qt's shared pool held busy it still finishes.
+TEST(LauncherPaintingTest, AScaledImageInBandsIsTheImageDrawnWholeAndNeedsNoPool) {
+    QImage icon(115, 115, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            icon.setPixel(x, y, qRgba((x * 37) % 200, (y * 53) % 200, ((x + y) * 11) % 200, 220));
+        }
+    }
+    const auto draw = [&icon](QImage& screen, bool banded) {
+        QPainter painter(&screen);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(0.37);
+        painter.translate(640, 360);
+        painter.scale(1.18, 1.18);
+        painter.translate(-640, -360);
+        painter.setClipRect(QRectF(100.3, 120.7, 1000.2, 500.1));
+        for (const QPointF& at : {QPointF(600.5, 300.25), QPointF(90, 110)}) {
+            if (banded) {
+                paint::drawImageInBands(painter, at, icon);
+            } else {
+                painter.drawImage(at, icon);
+            }
+        }
+    };
+    for (const double ratio : {1.0, 2.0}) {
+        icon.setDevicePixelRatio(ratio);
+        QImage banded = screenSized(ratio);
+        draw(banded, true);
+        QImage whole = screenSized(ratio);
+        draw(whole, false);
+        EXPECT_EQ(banded, whole) << "at pixel ratio " << ratio;
+    }
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore hold;
+    QSemaphore holding;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&hold, &holding] {
+            holding.release();
+            hold.acquire();
+        });
+    }
+    holding.acquire(threads);
+    icon.setDevicePixelRatio(1);
+    auto drawn = std::async(std::launch::async, [&draw] {
+        QImage screen = screenSized(1);
+        draw(screen, true);
+        return true;
+    });
+    const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    hold.release(threads);
+    pool->waitForDone();
+    EXPECT_TRUE(finished) << "the icon waited for Qt's shared thread pool";
+    drawn.wait();
+}
+
 }  // namespace
 }  // namespace tb
