@@ -518,12 +518,19 @@ int main(int argc, char** argv) {
     session.loadView();
     window.attach(session);
     // An application installed while the launcher runs comes with icons the theme index has not
-    // seen yet; read the icon folders again when the layout gains one.
-    QSet<QString> knownApplications = applicationIds(itemManager->rootPages());
+    // seen yet; read the icon folders again when the layout gains one. The applications known
+    // before are listed at the first change, from the layout kept as it was, rather than here,
+    // where a few thousand of them would hold up the first frame.
+    std::shared_ptr<const tb::RudidiveItem::List> layoutAtStart = itemManager->snapshot();
+    std::optional<QSet<QString>> knownApplications;
     const tb::Subscription installedApplications =
-        session.store().rootPagesChanged.connect([&knownApplications, &icons, itemManager] {
+        session.store().rootPagesChanged.connect([&knownApplications, &layoutAtStart, &icons, itemManager] {
+            if (!knownApplications) {
+                knownApplications = applicationIds(*layoutAtStart);
+                layoutAtStart.reset();
+            }
             QSet<QString> current = applicationIds(itemManager->rootPages());
-            if (!QSet<QString>(current).subtract(knownApplications).isEmpty()) {
+            if (!QSet<QString>(current).subtract(*knownApplications).isEmpty()) {
                 icons.reloadThemes();
             }
             knownApplications = std::move(current);
