@@ -288,32 +288,36 @@ void inBands(QPainter& painter, const QRectF& area, const std::function<void()>&
     }
 }
 
-void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image) {
+void onThisThread(QPainter& painter, const QRectF& area, const std::function<void()>& draw) {
     const QTransform world = painter.worldTransform();
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
-    // Where the image lands, in the painter's coordinates without the world transform, widened
+    // Where the drawing lands, in the painter's coordinates without the world transform, widened
     // to whole device pixels so that neighbouring bands meet exactly.
-    const QRectF landed = world.mapRect(QRectF(topLeft, image.deviceIndependentSize()));
-    const QRectF area(QPointF(std::floor(landed.left() * ratio) / ratio, std::floor(landed.top() * ratio) / ratio),
-                      QPointF(std::ceil(landed.right() * ratio) / ratio, std::ceil(landed.bottom() * ratio) / ratio));
-    // A scaled image is handed to the pool by its pixels rather than its rows: bands of about
-    // 2,000 pixels stay on this thread.
-    const int bandPixels = std::clamp(static_cast<int>(2048 / std::max(1.0, area.width() * ratio)), 8, 64);
-    if (world.type() > QTransform::TxScale || area.height() * ratio <= bandPixels) {
-        painter.drawImage(topLeft, image);
+    const QRectF landed = world.mapRect(area);
+    const QRectF bands(QPointF(std::floor(landed.left() * ratio) / ratio, std::floor(landed.top() * ratio) / ratio),
+                       QPointF(std::ceil(landed.right() * ratio) / ratio, std::ceil(landed.bottom() * ratio) / ratio));
+    // Qt splits by the spans it fills rather than by rows: bands of about 2,000 pixels stay on
+    // this thread, antialiased edges included.
+    const int bandPixels = std::clamp(static_cast<int>(2048 / std::max(1.0, bands.width() * ratio)), 8, 64);
+    if (world.type() > QTransform::TxScale || bands.height() * ratio <= bandPixels) {
+        draw();
         return;
     }
     painter.save();
     painter.resetTransform();
     inBands(
-        painter, area,
+        painter, bands,
         [&] {
             painter.setWorldTransform(world);
-            painter.drawImage(topLeft, image);
+            draw();
             painter.resetTransform();
         },
         bandPixels);
     painter.restore();
+}
+
+void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image) {
+    onThisThread(painter, QRectF(topLeft, image.deviceIndependentSize()), [&] { painter.drawImage(topLeft, image); });
 }
 
 void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {

@@ -62,10 +62,13 @@ void drawFolderPanel(QPainter& painter, const QRectF& rect, double radius);
 // device's pixel ratio.
 void inBands(QPainter& painter, const QRectF& area, const std::function<void()>& draw, int bandPixels = 64);
 
-// Draws `image` with its top left corner at `topLeft`, as QPainter::drawImage does, in bands small
-// enough to stay on the calling thread. An icon takes less time to draw than the pool's threads
-// take to wake, and a frame of the zoom draws dozens of them, scaled. Drawn whole when the
-// painter turns or shears it.
+// Runs `draw`, which paints within `area` (in the painter's coordinates, any scaling included), in
+// bands small enough that Qt paints each on the calling thread. A small drawing takes less time
+// than the pool's threads take to wake, and a frame of the zoom draws dozens of them, scaled and
+// faded. Run once, whole, when the painter turns or shears.
+void onThisThread(QPainter& painter, const QRectF& area, const std::function<void()>& draw);
+
+// QPainter::drawImage with the image's top left corner at `topLeft`, on the calling thread.
 void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image);
 
 // The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a

@@ -320,6 +320,10 @@ struct QtLauncherWindow::Impl {
     bool dragRestPending = false;
     void reportDragRestLater();
     QImage menuButtonImage;  // the edit-mode button every cell shows, drawn once
+    // The selection's highlight, drawn once for the size and kind of grid it was last drawn in.
+    QImage selectionImage;
+    QSizeF selectionImageSize;
+    bool selectionImageForFolder = false;
 
     // Cached pixels: the scaled wallpaper, the shown grid, the outgoing page, the content for zooms.
     // The full-size ones are made after the first frame of a show (touching a new full-screen
@@ -520,7 +524,7 @@ struct QtLauncherWindow::Impl {
     void keepTitle(const QString& key, const QImage& title);
     void drawTitlesInBackground(const QStringList& titles);
     // The selection's highlight behind an icon drawn at `icon`.
-    void drawSelectionAround(QPainter& painter, const QRectF& icon) const;
+    void drawSelectionAround(QPainter& painter, const QRectF& icon);
     [[nodiscard]] double titleWidth() const;
     [[nodiscard]] static QString titleText(const RudidiveItem& item);
     void iconArrived(const QString& key);
@@ -1248,16 +1252,23 @@ void QtLauncherWindow::Impl::paintContent(QPainter& painter, bool withField) {
         painter.setOpacity(chrome);
         // The search field's glass and magnifier; its text is the line edit's.
         const QRectF search = toQt(root.searchContainer);
-        paint::drawGlass(painter, search, 25);
-        paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
+        paint::onThisThread(painter, search.adjusted(-1, -1, 1, 1), [&] {
+            paint::drawGlass(painter, search, 25);
+            paint::drawMagnifier(painter, QRectF(search.left() + 6, search.top(), kMagnifierBox - 6, search.height()));
+        });
         if (withField) {
             painter.drawImage(QPointF(field->pos()), searchFieldPicture());
         }
         // The settings button.
         const QRectF menu = toQt(root.menuContainer);
-        paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
+        paint::onThisThread(painter, menu.adjusted(-1, -1, 1, 1), [&] {
+            paint::drawGlass(painter, menu, 18, menuHovered || settingsMenu->isVisible());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
+            painter.restore();
+        });
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(paint::gearPath(menu.center(), 9.5), QColor(255, 255, 255, 215));
         if (!showingFolder()) {
             paintGridArea(painter);
             paintPageDots(painter);
@@ -1532,14 +1543,28 @@ QImage QtLauncherWindow::Impl::titleImage(const QString& text, double width) {
     return title;
 }
 
-void QtLauncherWindow::Impl::drawSelectionAround(QPainter& painter, const QRectF& icon) const {
+void QtLauncherWindow::Impl::drawSelectionAround(QPainter& painter, const QRectF& icon) {
     const double ratio = pixelRatio();
     const double grow = std::round(icon.width() * 0.09 * ratio) / ratio;
-    if (showingFolder()) {
-        paint::drawFolderSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
-    } else {
-        paint::drawSelection(painter, icon.adjusted(-grow, -grow, grow, grow));
+    const QRectF selection = icon.adjusted(-grow, -grow, grow, grow);
+    // Drawn once into a picture and placed like an icon: its soft edge is a handful of antialiased
+    // shapes, which Qt would hand to its thread pool in every frame that shows them.
+    constexpr double kMargin = 12;  // the soft edge reaches a few points past the highlight
+    const bool folder = showingFolder();
+    if (selectionImage.isNull() || selectionImageSize != selection.size() || selectionImageForFolder != folder ||
+        selectionImage.devicePixelRatio() != ratio) {
+        selectionImage = blankImage(selection.size() + QSizeF(2 * kMargin, 2 * kMargin));
+        QPainter layer(&selectionImage);
+        const QRectF at(QPointF(kMargin, kMargin), selection.size());
+        if (folder) {
+            paint::drawFolderSelection(layer, at);
+        } else {
+            paint::drawSelection(layer, at);
+        }
+        selectionImageSize = selection.size();
+        selectionImageForFolder = folder;
     }
+    paint::drawImageInBands(painter, selection.topLeft() - QPointF(kMargin, kMargin), selectionImage);
 }
 
 void QtLauncherWindow::Impl::paintCellIcon(QPainter& painter, Cell& cell, const QRectF& rect) {

@@ -93,9 +93,9 @@ TEST(LauncherPaintingTest, TheWallpaperInBandsDrawsWithoutQtsSharedPool) {
     drawn.wait();
 }
 
-// An icon drawn scaled, faded and clipped, as the zoom draws it: the same pixels in bands as whole,
-// at 1x and 2x, and with every thread of Qt's shared pool held busy it still finishes.
-TEST(LauncherPaintingTest, AScaledImageInBandsIsTheImageDrawnWholeAndNeedsNoPool) {
+// What the zoom draws, scaled, faded and clipped: an icon and the search field's glass. In bands they are the same pixels as drawn whole, at 1x and 2x, and with every
+// thread of Qt's shared pool held busy they still finish.
+TEST(LauncherPaintingTest, ZoomedDrawingsInBandsAreTheSameAndNeedNoPool) {
     QImage icon(115, 115, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < icon.height(); ++y) {
         for (int x = 0; x < icon.width(); ++x) {
@@ -110,6 +110,13 @@ TEST(LauncherPaintingTest, AScaledImageInBandsIsTheImageDrawnWholeAndNeedsNoPool
         painter.scale(1.18, 1.18);
         painter.translate(-640, -360);
         painter.setClipRect(QRectF(100.3, 120.7, 1000.2, 500.1));
+        const auto maybeInBands = [&](const QRectF& area, const std::function<void()>& drawing) {
+            if (banded) {
+                paint::onThisThread(painter, area, drawing);
+            } else {
+                drawing();
+            }
+        };
         for (const QPointF& at : {QPointF(600.5, 300.25), QPointF(90, 110)}) {
             if (banded) {
                 paint::drawImageInBands(painter, at, icon);
@@ -117,6 +124,8 @@ TEST(LauncherPaintingTest, AScaledImageInBandsIsTheImageDrawnWholeAndNeedsNoPool
                 painter.drawImage(at, icon);
             }
         }
+        const QRectF field(420.3, 140.6, 228, 36);
+        maybeInBands(field.adjusted(-1, -1, 1, 1), [&] { paint::drawGlass(painter, field, 25); });
     };
     for (const double ratio : {1.0, 2.0}) {
         icon.setDevicePixelRatio(ratio);
@@ -147,7 +156,7 @@ TEST(LauncherPaintingTest, AScaledImageInBandsIsTheImageDrawnWholeAndNeedsNoPool
     const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     hold.release(threads);
     pool->waitForDone();
-    EXPECT_TRUE(finished) << "the icon waited for Qt's shared thread pool";
+    EXPECT_TRUE(finished) << "a drawing waited for Qt's shared thread pool";
     drawn.wait();
 }
 
