@@ -8,9 +8,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace tb::LayoutFileCodec::detail {
 
@@ -18,8 +19,27 @@ namespace {
 
 namespace json = simdjson::ondemand;
 
-QString text(std::string_view utf8) {
+std::optional<QString> textOf(json::value value) {
+    std::string_view utf8;
+    if (value.get_string().get(utf8))
+        return std::nullopt;
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Calls `take(name, value)` for each member of an object, in order. False when the value is no
+// object, a member cannot be read, or `take` says false.
+template <typename Take>
+bool eachMember(json::value value, Take&& take) {
+    json::object object;
+    if (value.get_object().get(object))
+        return false;
+    for (auto field : object) {
+        json::field member;
+        std::string_view name;
+        if (std::move(field).get(member) || member.unescaped_key().get(name) || !take(name, member.value()))
+            return false;
+    }
+    return true;
 }
 
 class QuickReader {
@@ -42,26 +62,14 @@ public:
                 }
                 return true;
             }
-            case json::json_type::object: {
-                json::object object;
-                if (value.get_object().get(object))
-                    return false;
-                for (auto field : object) {
-                    json::field member;
-                    std::string_view key;
-                    if (std::move(field).get(member) || member.unescaped_key().get(key) || !skip(member.value()))
-                        return false;
-                }
-                return true;
-            }
+            case json::json_type::object:
+                return eachMember(value, [](std::string_view, json::value& member) { return skip(member); });
             case json::json_type::number: {
                 double number = 0;
                 return !value.get_double().get(number);
             }
-            case json::json_type::string: {
-                std::string_view string;
-                return !value.get_string().get(string);
-            }
+            case json::json_type::string:
+                return textOf(value).has_value();
             case json::json_type::boolean: {
                 bool flag = false;
                 return !value.get_bool().get(flag);
@@ -101,46 +109,33 @@ public:
 private:
     // For a member that may appear more than once, the last one counts, as in Qt's reader.
     static std::optional<RudidiveItem> item(json::value value, int depth) {
-        json::object object;
-        if (value.get_object().get(object))
-            return std::nullopt;
         std::optional<QString> id;
         std::optional<QString> title;
         std::optional<RudidiveItem::Content> content;
-        for (auto field : object) {
-            json::field member;
-            std::string_view key;
-            if (std::move(field).get(member) || member.unescaped_key().get(key))
-                return std::nullopt;
-            if (key == "id") {
-                std::string_view string;
-                if (member.value().get_string().get(string))
-                    return std::nullopt;
-                id = text(string);
-            } else if (key == "title") {
+        const bool read = eachMember(value, [&](std::string_view name, json::value& member) {
+            if (name == "id") {
+                id = textOf(member);
+                return id.has_value();
+            }
+            if (name == "title") {
                 json::json_type type{};
-                if (member.value().type().get(type))
-                    return std::nullopt;
+                if (member.type().get(type))
+                    return false;
                 if (type == json::json_type::null) {
                     bool isNull = false;
-                    if (member.value().is_null().get(isNull) || !isNull)
-                        return std::nullopt;
                     title.reset();
-                } else {
-                    std::string_view string;
-                    if (member.value().get_string().get(string))
-                        return std::nullopt;
-                    title = text(string);
+                    return !member.is_null().get(isNull) && isNull;
                 }
-            } else if (key == "content") {
-                content = contentOf(member.value(), depth);
-                if (!content)
-                    return std::nullopt;
-            } else if (!skip(member.value())) {
-                return std::nullopt;
+                title = textOf(member);
+                return title.has_value();
             }
-        }
-        if (!id || !content)
+            if (name == "content") {
+                content = contentOf(member, depth);
+                return content.has_value();
+            }
+            return skip(member);
+        });
+        if (!read || !id || !content)
             return std::nullopt;
         // An application's id is usually its bundle identifier: one shared text instead of two
         // is less memory to fill while the launcher starts.
@@ -150,66 +145,43 @@ private:
     }
 
     static std::optional<RudidiveItem::Content> contentOf(json::value value, int depth) {
-        json::object object;
-        if (value.get_object().get(object))
-            return std::nullopt;
         static constexpr std::string_view kinds[] = {"page", "folder", "app", "placeholder", "unknown"};
         int found = -1;
         std::optional<RudidiveItem::Content> content;
-        for (auto field : object) {
-            json::field member;
-            std::string_view key;
-            if (std::move(field).get(member) || member.unescaped_key().get(key))
-                return std::nullopt;
-            int kind = -1;
-            for (int k = 0; k < 5; ++k) {
-                if (key == kinds[k])
-                    kind = k;
-            }
-            if (kind < 0) {
-                if (!skip(member.value()))
-                    return std::nullopt;
-                continue;
-            }
+        const bool read = eachMember(value, [&](std::string_view name, json::value& member) {
+            const auto kind = std::find(std::begin(kinds), std::end(kinds), name);
+            if (kind == std::end(kinds))
+                return skip(member);
             // A content object names exactly one kind.
-            if (found >= 0 && found != kind)
-                return std::nullopt;
-            found = kind;
-            content = payload(static_cast<RudidiveItem::Kind>(kind), member.value(), depth);
-            if (!content)
-                return std::nullopt;
-        }
-        return content;
+            const int index = static_cast<int>(kind - std::begin(kinds));
+            if (found >= 0 && found != index)
+                return false;
+            found = index;
+            content = payload(static_cast<RudidiveItem::Kind>(index), member, depth);
+            return content.has_value();
+        });
+        return read ? content : std::nullopt;
     }
 
     static std::optional<RudidiveItem::Content> payload(RudidiveItem::Kind kind, json::value value, int depth) {
-        json::object object;
-        if (value.get_object().get(object))
-            return std::nullopt;
         const std::string_view wanted = kind == RudidiveItem::Kind::page     ? "items"
                                         : kind == RudidiveItem::Kind::folder ? "pages"
                                         : kind == RudidiveItem::Kind::app    ? "_0"
                                                                              : "";
         std::optional<RudidiveItem::List> children;
         std::optional<RudidiveItem::AppInfo> app;
-        for (auto field : object) {
-            json::field member;
-            std::string_view key;
-            if (std::move(field).get(member) || member.unescaped_key().get(key))
-                return std::nullopt;
-            if (wanted.empty() || key != wanted) {
-                if (!skip(member.value()))
-                    return std::nullopt;
-            } else if (kind == RudidiveItem::Kind::app) {
-                app = appInfo(member.value());
-                if (!app)
-                    return std::nullopt;
-            } else {
-                children = items(member.value(), depth + 1);
-                if (!children)
-                    return std::nullopt;
+        const bool read = eachMember(value, [&](std::string_view name, json::value& member) {
+            if (wanted.empty() || name != wanted)
+                return skip(member);
+            if (kind == RudidiveItem::Kind::app) {
+                app = appInfo(member);
+                return app.has_value();
             }
-        }
+            children = items(member, depth + 1);
+            return children.has_value();
+        });
+        if (!read)
+            return std::nullopt;
         switch (kind) {
             case RudidiveItem::Kind::page:
                 return children ? std::optional(RudidiveItem::Content::page(std::move(*children))) : std::nullopt;
@@ -226,44 +198,37 @@ private:
     }
 
     static std::optional<RudidiveItem::AppInfo> appInfo(json::value value) {
-        json::object object;
-        if (value.get_object().get(object))
-            return std::nullopt;
         std::optional<QString> bundleID;
         std::optional<double> date;
         std::optional<QByteArray> bookmark;
-        for (auto field : object) {
-            json::field member;
-            std::string_view key;
-            if (std::move(field).get(member) || member.unescaped_key().get(key))
-                return std::nullopt;
-            if (key == "bundleID") {
-                std::string_view string;
-                if (member.value().get_string().get(string))
-                    return std::nullopt;
-                bundleID = text(string);
-            } else if (key == "modificationDate") {
+        const bool read = eachMember(value, [&](std::string_view name, json::value& member) {
+            if (name == "bundleID") {
+                bundleID = textOf(member);
+                return bundleID.has_value();
+            }
+            if (name == "modificationDate") {
                 double number = 0;
                 // Qt reads "-0" as the integer 0: leave a negative zero to it.
-                if (member.value().get_double().get(number) || !std::isfinite(number) ||
-                    (number == 0 && std::signbit(number)))
-                    return std::nullopt;
+                if (member.get_double().get(number) || !std::isfinite(number) || (number == 0 && std::signbit(number)))
+                    return false;
                 date = number;
-            } else if (key == "bookmark") {
-                std::string_view string;
-                if (member.value().get_string().get(string))
-                    return std::nullopt;
-                const QByteArray encoded = QByteArray::fromRawData(string.data(), static_cast<qsizetype>(string.size()));
+                return true;
+            }
+            if (name == "bookmark") {
+                std::string_view text;
+                if (member.get_string().get(text))
+                    return false;
+                const QByteArray encoded = QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
                 auto bytes = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
                 // Base64 text is ASCII in groups of four.
                 if (!bytes || encoded.size() % 4 != 0)
-                    return std::nullopt;
+                    return false;
                 bookmark = std::move(*bytes);
-            } else if (!skip(member.value())) {
-                return std::nullopt;
+                return true;
             }
-        }
-        if (!bundleID || !date || !bookmark)
+            return skip(member);
+        });
+        if (!read || !bundleID || !date || !bookmark)
             return std::nullopt;
         return RudidiveItem::AppInfo{std::move(*bundleID), *date, std::move(*bookmark)};
     }
@@ -280,7 +245,7 @@ std::optional<RudidiveItem::List> decodeQuickly(const QByteArray& bytes) {
     std::optional<simdjson::padded_string> copy;
     const char* data = bytes.constData();
     std::size_t capacity = static_cast<std::size_t>(bytes.capacity());
-    if (bytes.isDetached() == false || capacity < static_cast<std::size_t>(bytes.size()) + simdjson::SIMDJSON_PADDING) {
+    if (capacity < static_cast<std::size_t>(bytes.size()) + simdjson::SIMDJSON_PADDING) {
         copy.emplace(data, static_cast<std::size_t>(bytes.size()));
         data = copy->data();
         capacity = copy->size() + simdjson::SIMDJSON_PADDING;

@@ -30,6 +30,31 @@ QImage screenSized(double ratio) {
     return image;
 }
 
+// Runs `drawing` on a thread of its own while every thread of Qt's shared pool is held busy: true
+// when it finished, so it never handed a piece to the pool and waited for it.
+bool finishesWithQtsPoolBusy(const std::function<void()>& drawing) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore hold;
+    QSemaphore holding;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&hold, &holding] {
+            holding.release();
+            hold.acquire();
+        });
+    }
+    holding.acquire(threads);
+    auto drawn = std::async(std::launch::async, [&drawing] {
+        drawing();
+        return true;
+    });
+    const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    hold.release(threads);
+    pool->waitForDone();
+    drawn.wait();
+    return finished;
+}
+
 // Bands change where the work runs, never the picture: the same pixels as the wallpaper drawn
 // whole, at 1x and 2x.
 TEST(LauncherPaintingTest, TheWallpaperInBandsIsTheWallpaperDrawnWhole) {
@@ -66,35 +91,18 @@ TEST(LauncherPaintingTest, BandsKeepTheCallersClip) {
 // In bands the wallpaper is drawn on the calling thread alone: with every thread of Qt's shared
 // pool held busy, a drawing that handed pieces to the pool could not finish until it were free.
 TEST(LauncherPaintingTest, TheWallpaperInBandsDrawsWithoutQtsSharedPool) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore hold;
-    QSemaphore holding;
-    for (int i = 0; i < threads; ++i) {
-        pool->start([&hold, &holding] {
-            holding.release();
-            hold.acquire();
-        });
-    }
-    holding.acquire(threads);
-
     const QImage picture = smallPicture();
-    auto drawn = std::async(std::launch::async, [&picture] {
+    EXPECT_TRUE(finishesWithQtsPoolBusy([&picture] {
         QImage screen = screenSized(1);
         QPainter painter(&screen);
         const QRectF target(0, 0, 1280, 720);
         paint::inBands(painter, target, [&] { paint::drawWallpaper(painter, picture, target); });
-        return true;
-    });
-    const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    hold.release(threads);
-    pool->waitForDone();
-    EXPECT_TRUE(finished) << "the wallpaper waited for Qt's shared thread pool";
-    drawn.wait();
+    })) << "the wallpaper waited for Qt's shared thread pool";
 }
 
-// What the zoom draws, scaled, faded and clipped: an icon and the search field's glass. In bands they are the same pixels as drawn whole, at 1x and 2x, and with every
-// thread of Qt's shared pool held busy they still finish.
+// What the zoom draws, scaled, faded and clipped: icons and the search field's glass. In bands
+// they are the same pixels as drawn whole, at 1x and 2x, and with Qt's shared pool held busy they
+// still finish.
 TEST(LauncherPaintingTest, ZoomedDrawingsInBandsAreTheSameAndNeedNoPool) {
     QImage icon(115, 115, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < icon.height(); ++y) {
@@ -110,13 +118,8 @@ TEST(LauncherPaintingTest, ZoomedDrawingsInBandsAreTheSameAndNeedNoPool) {
         painter.scale(1.18, 1.18);
         painter.translate(-640, -360);
         painter.setClipRect(QRectF(100.3, 120.7, 1000.2, 500.1));
-        const auto maybeInBands = [&](const QRectF& area, const std::function<void()>& drawing) {
-            if (banded) {
-                paint::onThisThread(painter, area, drawing);
-            } else {
-                drawing();
-            }
-        };
+        const QRectF field(420.3, 140.6, 228, 36);
+        const auto glass = [&] { paint::drawGlass(painter, field, 25); };
         for (const QPointF& at : {QPointF(600.5, 300.25), QPointF(90, 110)}) {
             if (banded) {
                 paint::drawImageInBands(painter, at, icon);
@@ -124,8 +127,11 @@ TEST(LauncherPaintingTest, ZoomedDrawingsInBandsAreTheSameAndNeedNoPool) {
                 painter.drawImage(at, icon);
             }
         }
-        const QRectF field(420.3, 140.6, 228, 36);
-        maybeInBands(field.adjusted(-1, -1, 1, 1), [&] { paint::drawGlass(painter, field, 25); });
+        if (banded) {
+            paint::onThisThread(painter, field.adjusted(-1, -1, 1, 1), glass);
+        } else {
+            glass();
+        }
     };
     for (const double ratio : {1.0, 2.0}) {
         icon.setDevicePixelRatio(ratio);
@@ -136,28 +142,11 @@ TEST(LauncherPaintingTest, ZoomedDrawingsInBandsAreTheSameAndNeedNoPool) {
         EXPECT_EQ(banded, whole) << "at pixel ratio " << ratio;
     }
 
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    QSemaphore hold;
-    QSemaphore holding;
-    for (int i = 0; i < threads; ++i) {
-        pool->start([&hold, &holding] {
-            holding.release();
-            hold.acquire();
-        });
-    }
-    holding.acquire(threads);
     icon.setDevicePixelRatio(1);
-    auto drawn = std::async(std::launch::async, [&draw] {
+    EXPECT_TRUE(finishesWithQtsPoolBusy([&draw] {
         QImage screen = screenSized(1);
         draw(screen, true);
-        return true;
-    });
-    const bool finished = drawn.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    hold.release(threads);
-    pool->waitForDone();
-    EXPECT_TRUE(finished) << "a drawing waited for Qt's shared thread pool";
-    drawn.wait();
+    })) << "a drawing waited for Qt's shared thread pool";
 }
 
 }  // namespace
