@@ -320,6 +320,11 @@ void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& i
     onThisThread(painter, QRectF(topLeft, image.deviceIndependentSize()), [&] { painter.drawImage(topLeft, image); });
 }
 
+namespace {
+// Over the wallpaper, so white titles read on any picture.
+const QColor kWallpaperShade(0, 0, 0, 46);
+}  // namespace
+
 void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {
     painter.save();
     if (blurred.isNull()) {
@@ -342,9 +347,21 @@ void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& targe
         const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, blurred, crop);
+        painter.restore();
+        return;
     }
-    painter.fillRect(target, QColor(0, 0, 0, 46));
+    painter.fillRect(target, kWallpaperShade);
     painter.restore();
+}
+
+QImage darkenedWallpaper(const QImage& blurred) {
+    if (blurred.isNull()) {
+        return blurred;
+    }
+    QImage darkened = blurred.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&darkened);
+    painter.fillRect(QRectF(QPointF(0, 0), darkened.deviceIndependentSize()), kWallpaperShade);
+    return darkened;
 }
 
 }  // namespace tb::paint

@@ -71,9 +71,13 @@ void onThisThread(QPainter& painter, const QRectF& area, const std::function<voi
 // QPainter::drawImage with the image's top left corner at `topLeft`, on the calling thread.
 void drawImageInBands(QPainter& painter, const QPointF& topLeft, const QImage& image);
 
-// The wallpaper over `target`: the blurred picture scaled up smoothly to cover it, darkened a
-// little so white titles read on any picture; without a picture a calm gradient. Drawn straight
-// from the small picture, so a frame needs no full-size copy of it.
-void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target);
+// The blurred picture darkened a little, so white titles read on any picture: what
+// drawWallpaper takes. Done once on the small picture, not over every screenful drawn from it.
+[[nodiscard]] QImage darkenedWallpaper(const QImage& blurred);
+
+// The wallpaper over `target`: the darkened picture scaled up smoothly to cover it; without a
+// picture a calm gradient, darkened the same. Drawn straight from the small picture, so a frame
+// needs no full-size copy of it.
+void drawWallpaper(QPainter& painter, const QImage& darkened, const QRectF& target);
 
 }  // namespace tb::paint

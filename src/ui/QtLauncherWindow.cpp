@@ -329,6 +329,7 @@ struct QtLauncherWindow::Impl {
     // The full-size ones are made after the first frame of a show (touching a new full-screen
     // buffer costs tens of milliseconds in page faults) and kept, so a later show reuses them.
     QImage blurredWallpaper;
+    qint64 wallpaperSourceKey = 0;  // the picture `blurredWallpaper` was darkened from
     QImage scaledWallpaper;
     bool scaledWallpaperStale = true;
     // The scaled copy is of the current picture at the window's size and density.
@@ -1008,10 +1009,12 @@ void QtLauncherWindow::Impl::requestWallpaper(const QRect& screen) {
 
 void QtLauncherWindow::Impl::takeWallpaper(const QImage& picture, bool) {
     // Every show asks again and usually gets the same picture back: the scaled copy still holds.
-    if (!blurredWallpaper.isNull() && picture.cacheKey() == blurredWallpaper.cacheKey()) {
+    if (!blurredWallpaper.isNull() && picture.cacheKey() == wallpaperSourceKey) {
         return;
     }
-    blurredWallpaper = picture;
+    // Darkened once here, on the small picture, rather than over every screenful drawn from it.
+    blurredWallpaper = paint::darkenedWallpaper(picture);
+    wallpaperSourceKey = picture.cacheKey();
     scaledWallpaperStale = true;
     // A first frame draws the small picture anyway; the copy is made once it is on screen, or
     // once the zoom-in's first frame is.

@@ -75,6 +75,35 @@ TEST(LauncherPaintingTest, TheWallpaperInBandsIsTheWallpaperDrawnWhole) {
     }
 }
 
+// The picture is darkened once, small, before it is scaled up: the screen looks as if the
+// screenful were darkened after scaling, to within two steps of rounding (of 255).
+TEST(LauncherPaintingTest, DarkeningTheSmallPictureLooksLikeDarkeningTheScreen) {
+    const QImage picture = smallPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRectF target(0, 0, 1280, 720);
+    QImage shown = screenSized(1);
+    {
+        QPainter painter(&shown);
+        paint::drawWallpaper(painter, paint::darkenedWallpaper(picture), target);
+    }
+    QImage shadedAfter = screenSized(1);
+    {
+        QPainter painter(&shadedAfter);
+        paint::drawWallpaper(painter, picture, target);
+        painter.fillRect(target, QColor(0, 0, 0, 46));
+    }
+    int largest = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(shadedAfter.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                std::abs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+    }
+    EXPECT_LE(largest, 2);
+    EXPECT_TRUE(paint::darkenedWallpaper(QImage()).isNull());
+}
+
 // A clip the caller set still holds inside the bands.
 TEST(LauncherPaintingTest, BandsKeepTheCallersClip) {
     QImage image = screenSized(1);
