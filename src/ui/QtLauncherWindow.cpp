@@ -546,7 +546,7 @@ struct QtLauncherWindow::Impl {
     [[nodiscard]] QSize rootPixels() const;
     [[nodiscard]] QSize gridPixels() const;
     void scaleWallpaperInBackground();
-    void putOnScreen(QScreen* screen);
+    void putOnScreen(QScreen* screen, bool activate = true);
     void afterFirstFrame();
 
     // Painting.
@@ -2416,8 +2416,10 @@ void QtLauncherWindow::show() {
         // the zoom's first frames.
         impl_->holdingFrames = true;
     }
-    impl_->presentedEarly = false;
-    impl_->putOnScreen(screen);
+    // A window put up early asked to be activated then; asking again would only wait for the X
+    // server, busy with the start-up, to answer a round trip for a request it already has.
+    const bool activated = std::exchange(impl_->presentedEarly, false);
+    impl_->putOnScreen(screen, !activated);
 }
 
 void QtLauncherWindow::Impl::warmBackingStore() {
@@ -2445,7 +2447,7 @@ void QtLauncherWindow::Impl::warmBackingStore() {
     });
 }
 
-void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
+void QtLauncherWindow::Impl::putOnScreen(QScreen* screen, bool activate) {
     QWidget& w = *widget;
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
@@ -2492,9 +2494,12 @@ void QtLauncherWindow::Impl::putOnScreen(QScreen* screen) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         w.raise();  // the offscreen platform (tests) has no stacking and says so on every call
     }
-    w.activateWindow();
-    if (hooks.activate) {
+    // The window system's own activation request, with the server's timestamp, is enough: Qt's
+    // would send the same request and then wait for the X server to answer a round trip.
+    if (activate && hooks.activate) {
         hooks.activate(w.winId());
+    } else if (activate) {
+        w.activateWindow();
     }
     field->setFocus(Qt::OtherFocusReason);
     if (animating()) {
