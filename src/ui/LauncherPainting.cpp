@@ -325,9 +325,9 @@ namespace {
 const QColor kWallpaperShade(0, 0, 0, 46);
 }  // namespace
 
-void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& target) {
+void drawWallpaper(QPainter& painter, const QImage& darkened, const QRectF& target) {
     painter.save();
-    if (blurred.isNull()) {
+    if (darkened.isNull()) {
         QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, QColor(24, 38, 72));
         base.setColorAt(0.55, QColor(46, 40, 88));
@@ -338,19 +338,17 @@ void drawWallpaper(QPainter& painter, const QImage& blurred, const QRectF& targe
         glow.setColorAt(0, QColor(120, 110, 190, 90));
         glow.setColorAt(1, QColor(120, 110, 190, 0));
         painter.fillRect(target, glow);
+        painter.fillRect(target, kWallpaperShade);
     } else {
         // Cover the target keeping the picture's proportions, centred. Bilinear filtering is
         // enough for a picture that is already blurred; it costs about twice a plain copy.
-        const QSizeF source = blurred.size();
+        const QSizeF source = darkened.size();
         const double scale = std::max(target.width() / source.width(), target.height() / source.height());
         const QSizeF shown(target.width() / scale, target.height() / scale);
         const QRectF crop(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, blurred, crop);
-        painter.restore();
-        return;
+        painter.drawImage(target, darkened, crop);
     }
-    painter.fillRect(target, kWallpaperShade);
     painter.restore();
 }
 
