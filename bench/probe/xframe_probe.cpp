@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xframe_probe: cannot open the display\n");
         return 1;
     }
+    // Some new windows cannot be watched: input-only ones have no pixels, and others are gone
+    // again before the probe asks. Their errors are no reason to stop measuring.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int damageEvent = 0;
     int damageError = 0;
     if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
