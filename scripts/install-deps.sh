@@ -15,7 +15,7 @@ packages=(
     libplist-dev
     libsimdjson-dev                   # reads the layout file
     libevdev-dev
-    libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev
+    libx11-dev libxcb1-dev libxi-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev
     libglib2.0-dev                    # GIO launches applications
     libgtest-dev libgmock-dev libbenchmark-dev
     # running and checking the GUI without a display

@@ -38,6 +38,7 @@
 #include "platform/linux/LinuxInputPlatform.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LogindSleepWakeNotifier.h"
+#include "platform/linux/X11Activator.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ShortcutRegistry.h"
 #include "platform/linux/X11WindowControl.h"
@@ -321,6 +322,10 @@ int main(int argc, char** argv) {
     // own lock) once the application exists. Joined before the window's first widget, so the main
     // thread never reads them a second time.
     std::jthread fontConfiguration([] { FcInit(); });
+    // Where the desktop keeps its picture is read through GSettings, whose first use loads its
+    // backend and schemas (milliseconds) before the window's first frame can show the picture:
+    // done once here on a thread of its own, so the main thread finds them loaded.
+    std::jthread desktopSettings([] { (void)tb::configuredDesktopPicturePath(); });
     QApplication application(argc, argv);
     markStartUp("application-made");
     std::jthread fontDatabase([&fontConfiguration] {
@@ -429,9 +434,15 @@ int main(int argc, char** argv) {
             tb::x11window::setLevel(x11, windowId, fullScreen);
         }
     };
-    windowHooks.activate = [x11](unsigned long windowId) {
-        if (x11 != nullptr) {
-            tb::x11window::activate(x11, windowId);
+    // Activation waits for the X server's answers: on a thread of its own, so a window being
+    // shown paints its first frame meanwhile.
+    std::unique_ptr<tb::X11Activator> activator;
+    if (x11 != nullptr) {
+        activator = std::make_unique<tb::X11Activator>(QString::fromLocal8Bit(DisplayString(x11->display())));
+    }
+    windowHooks.activate = [&activator](unsigned long windowId) {
+        if (activator) {
+            activator->activate(windowId);
         }
     };
     windowHooks.sendQueuedRequests = [] {
@@ -573,9 +584,9 @@ int main(int argc, char** argv) {
                     [] { return tb::inputDevicesReadable(); },
                     [pointerPermission] { return pointerPermission != nullptr && pointerPermission->isTrusted(false); }},
                 applicationIcon(), [&session] { session.windowController().restorePreviousApplication(); },
-                [x11](QWidget* widget) {
-                    if (x11 != nullptr) {
-                        tb::x11window::activate(x11, widget->winId());
+                [&activator](QWidget* widget) {
+                    if (activator) {
+                        activator->activate(widget->winId());
                     }
                 },
                 [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); }});

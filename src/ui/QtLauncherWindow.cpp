@@ -2416,8 +2416,7 @@ void QtLauncherWindow::show() {
         // the zoom's first frames.
         impl_->holdingFrames = true;
     }
-    // A window put up early asked to be activated then; asking again would only wait for the X
-    // server, busy with the start-up, to answer a round trip for a request it already has.
+    // A window put up early asked to be activated then; the window manager has that request.
     const bool activated = std::exchange(impl_->presentedEarly, false);
     impl_->putOnScreen(screen, !activated);
 }

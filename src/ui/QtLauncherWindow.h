@@ -32,7 +32,8 @@ public:
     struct Hooks {
         // Above normal windows, or above panels and docks too (the full-screen setting).
         std::function<void(unsigned long windowId, bool fullScreen)> setLevel;
-        // Take the keyboard focus now, however the launcher was summoned.
+        // Ask for the keyboard focus, however the launcher was summoned; returns at once (the
+        // window manager grants it a moment later).
         std::function<void(unsigned long windowId)> activate;
         // The desktop picture of the screen at this rectangle (root coordinates), already
         // blurred when it comes from the cache; called when the window is about to show.

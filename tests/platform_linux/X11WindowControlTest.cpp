@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "XvfbTest.h"
+#include "platform/linux/X11Activator.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11WindowControl.h"
 
@@ -163,19 +164,38 @@ TEST_F(X11WindowControlTest, WithoutAWindowManagerActivatingFocusesTheWindowItse
     XDestroyWindow(display, gone);
     connection->sync();
 
-    x11window::activate(connection.get(), shown);
-    connection->sync();
+    X11Activator activator(server->display());
+    activator.activate(shown);
+    activator.waitUntilDone();
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    EXPECT_EQ(focus, shown);
+    EXPECT_TRUE(pump([&] {
+        XGetInputFocus(display, &focus, &revert);
+        return focus == shown;
+    }));
 
-    // An unmapped window cannot take the focus; asking must not end the program with an X error.
-    x11window::activate(connection.get(), hidden);
-    x11window::activate(connection.get(), 0x7fffff);
+    // An unmapped window cannot take the focus, and a window that is gone cannot either; asking
+    // must end nothing, and leave the activator working.
+    activator.activate(hidden);
+    activator.activate(0x7fffff);
+    activator.waitUntilDone();
     connection->sync();
     XGetInputFocus(display, &focus, &revert);
     EXPECT_EQ(focus, shown);
+    const unsigned long later = makeWindow();
+    XMapWindow(display, later);
+    connection->sync();
+    activator.activate(later);
+    EXPECT_TRUE(pump([&] {
+        XGetInputFocus(display, &focus, &revert);
+        return focus == later;
+    }));
+}
+
+TEST_F(X11WindowControlTest, AnActivatorThatCannotReachTheServerDropsItsRequests) {
+    X11Activator activator(QStringLiteral(":65000"));
+    activator.activate(makeWindow());
+    activator.waitUntilDone();  // returns: nothing waits for a server that is not there
 }
 
 // The same under a real window manager, which decides what the requests mean.
@@ -257,9 +277,10 @@ TEST_F(X11WindowControlManagedTest, WindowManagerAppliesTheLevelAndActivatesTheW
     const unsigned long other = makeWindow();
     XMapWindow(display, other);
     ASSERT_TRUE(pump([&] { return isManaged(other); }));
-    x11window::activate(connection.get(), other);
+    X11Activator activator(server->display());
+    activator.activate(other);
     ASSERT_TRUE(pump([&] { return activeWindow() == other; }));
-    x11window::activate(connection.get(), launcher);
+    activator.activate(launcher);
     EXPECT_TRUE(pump([&] { return activeWindow() == launcher; }));
 }
 

@@ -34,31 +34,11 @@ std::vector<unsigned long> atomsOrWindows(Display* display, unsigned long window
     return x11::longProperty(display, window, property, type, 1024);
 }
 
-bool isViewable(Display* display, unsigned long window) {
-    X11ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
-    return !trap.failed() && known && attributes.map_state == IsViewable;
-}
-
 bool isMapped(Display* display, unsigned long window) {
     X11ErrorTrap trap(display);
     XWindowAttributes attributes{};
     const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
     return !trap.failed() && known && attributes.map_state != IsUnmapped;
-}
-
-// An EWMH window manager names a check window on the root that names itself again; a stale
-// property left by a window manager that has gone points to a window that no longer does.
-bool hasEwmhWindowManager(Display* display, unsigned long root) {
-    const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
-    const auto fromRoot = atomsOrWindows(display, root, check, XA_WINDOW);
-    if (fromRoot.empty() || fromRoot.front() == 0) {
-        return false;
-    }
-    X11ErrorTrap trap(display);
-    const auto fromChild = atomsOrWindows(display, fromRoot.front(), check, XA_WINDOW);
-    return !trap.failed() && !fromChild.empty() && fromChild.front() == fromRoot.front();
 }
 
 void sendToRoot(Display* display, unsigned long root, unsigned long window, Atom type, const std::vector<long>& data) {
@@ -104,31 +84,6 @@ void setLevel(X11Connection* connection, unsigned long window, bool fullScreen) 
     XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     XFlush(display);
-}
-
-void activate(X11Connection* connection, unsigned long window) {
-    if (connection == nullptr || window == 0) {
-        return;
-    }
-    Display* display = connection->display();
-    const Window root = connection->rootWindow();
-    const unsigned long time = serverTime(connection, window);
-    if (hasEwmhWindowManager(display, root)) {
-        const auto active = atomsOrWindows(display, root, atom(display, "_NET_ACTIVE_WINDOW"), XA_WINDOW);
-        const long requestor = active.empty() ? 0 : static_cast<long>(active.front());
-        sendToRoot(display, root, window, atom(display, "_NET_ACTIVE_WINDOW"),
-                   {kSourceApplication, static_cast<long>(time), requestor, 0, 0});
-        XFlush(display);
-        return;
-    }
-    // Without a window manager nobody answers the message: raise and focus the window ourselves.
-    // Focusing a window that is not viewable is a protocol error, so only a viewable one.
-    if (!isViewable(display, window)) {
-        return;
-    }
-    X11ErrorTrap trap(display);
-    XRaiseWindow(display, window);
-    XSetInputFocus(display, window, RevertToParent, time == 0 ? CurrentTime : time);
 }
 
 unsigned long serverTime(X11Connection* connection, unsigned long window) {

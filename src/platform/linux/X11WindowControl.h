@@ -12,12 +12,8 @@ namespace x11window {
 // Above normal windows (_NET_WM_STATE_ABOVE), or above panels and docks too when `fullScreen`
 // (_NET_WM_STATE_FULLSCREEN as well); changes a mapped window at once with client messages.
 void setLevel(X11Connection* connection, unsigned long window, bool fullScreen);
-// Asks the window manager to activate the window and give it the keyboard focus
-// (_NET_ACTIVE_WINDOW, source "application", with the X server's current time, which
-// focus-stealing prevention accepts for a window the user summoned).
-void activate(X11Connection* connection, unsigned long window);
 // The X server's current time (a zero-length property change on our own window), for
-// activation and startup-notification timestamps.
+// startup-notification timestamps. (Activation has its own thread: X11Activator.)
 [[nodiscard]] unsigned long serverTime(X11Connection* connection, unsigned long window);
 
 }  // namespace x11window
