@@ -438,6 +438,16 @@ struct QtLauncherWindow::Impl {
     // The wallpaper's screen-sized copy and the grid's picture, made on workers, wait for the
     // zoom-in's first frame: their page faults would slow it on a machine with few cores.
     bool buffersWaitForContent = false;
+    // Titles asked for before the zoom-in has begun are drawn once its first frame is on screen:
+    // on a machine with few cores the title thread would take the processor from that frame and
+    // from the X server showing it. The zoom starts from nothing visible and leaves a title still
+    // on its way for a later frame, so nobody sees them come a frame or two later.
+    std::vector<std::function<void()>> titlesWaitingForContent;
+    void startWaitingTitles() {
+        for (auto& task : std::exchange(titlesWaitingForContent, {})) {
+            titlePool.start(std::move(task));
+        }
+    }
     // Once a first frame is on screen: the title thread loads its fonts with a first title,
     // before the content needs them.
     void prepareForContent() {
@@ -1099,7 +1109,7 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
         log->mark("titles-asked");
     }
     QPointer<LauncherSurface> guard(widget.get());
-    titlePool.start([this, guard, missing, width, ratio, font = QApplication::font()] {
+    std::function<void()> draw = [this, guard, missing, width, ratio, font = QApplication::font()] {
         std::vector<std::pair<QString, QImage>> made;
         made.reserve(static_cast<std::size_t>(missing.size()));
         for (const QString& title : missing) {
@@ -1130,7 +1140,12 @@ void QtLauncherWindow::Impl::drawTitlesInBackground(const QStringList& titles) {
                 }
             },
             Qt::QueuedConnection);
-    });
+    };
+    if (contentAwaitsZoom) {
+        titlesWaitingForContent.push_back(std::move(draw));
+    } else {
+        titlePool.start(std::move(draw));
+    }
 }
 
 void QtLauncherWindow::Impl::afterFirstFrame() {
@@ -2172,6 +2187,9 @@ void LauncherSurface::paintEvent(QPaintEvent* event) {
     if (log) {
         const auto [painted, shown] = impl_.paintedIcons();
         log->endFrame(painted, shown);
+    }
+    if (!impl_.titlesWaitingForContent.empty() && !impl_.contentAwaitsZoom && !impl_.awaitingFirstFrame) {
+        QMetaObject::invokeMethod(this, [this] { impl_.startWaitingTitles(); }, Qt::QueuedConnection);
     }
     if (impl_.buffersWaitForContent && !impl_.contentAwaitsZoom && !impl_.awaitingFirstFrame) {
         impl_.buffersWaitForContent = false;

@@ -248,6 +248,51 @@ TEST(QtLauncherWindowFrames, TheZoomInDrawsOverTheWallpaperPutUpEarly) {
     }
 }
 
+// The pixels of `area` that differ clearly between two pictures.
+int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += sameColour(colourAt(a, {x, y}), colourAt(b, {x, y}), 40) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+TEST(QtLauncherWindowFrames, TitlesAskedForBeforeTheZoomInAreAllDrawnOnceItHasRun) {
+    // As the program starts: the wallpaper goes up first, then the launcher is made, and its grid
+    // asks for the shown page's titles while the zoom-in has not begun.
+    UiWorld world(12, {}, {}, false);
+    world.window->presentEarly(std::chrono::seconds(5));
+    ASSERT_TRUE(world.widget().isVisible());
+    const QImage early = windowBuffer(world.widget());
+    ASSERT_FALSE(early.isNull());
+    world.window->attach(*world.session);
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    const Rect grid = world.launcher().shownGridFrame();
+    const FlowLayoutGeometry geometry(world.launcher().flowLayout(), grid.size.width);
+    // The strip under a cell's icon where its title goes.
+    const auto titleBand = [&](int index) {
+        const Rect cell = geometry.frameOfItem(index);
+        const double side = std::min(cell.size.width, cell.size.height - grid::kTitleBand);
+        const int iconBottom = static_cast<int>(grid.minY() + cell.minY() + 8 + side);
+        return QRect(static_cast<int>(grid.minX() + cell.minX()), iconBottom + 3, static_cast<int>(cell.size.width),
+                     16);
+    };
+    // Every cell's title is on screen: white text over the wallpaper under each icon.
+    ASSERT_TRUE(world.waitUntil([&] {
+        QCoreApplication::processEvents();
+        const QImage shown = windowBuffer(world.widget());
+        for (int i = 0; i < 12; ++i) {
+            if (differingPixels(shown, early, titleBand(i)) < 20) {
+                return false;
+            }
+        }
+        return true;
+    }));
+}
+
 TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
     UiWorld world(80);
     ASSERT_TRUE(world.show());

@@ -97,11 +97,15 @@ struct UiWorld {
     LauncherViewController::AppHooks appHooks;  // the settings menu's commands
     std::unique_ptr<QtLauncherWindow> window;
     std::unique_ptr<LauncherSession> session;
+    bool attachOnBuild = true;
 
     // Applications app0 … app(count − 1), each with its own coloured icon, cut into pages by the
     // launcher (7 × 5 per page by default).
-    explicit UiWorld(int count, QtLauncherWindow::Hooks hooks = {}, LauncherViewController::AppHooks commands = {})
-        : appHooks(std::move(commands)) {
+    // `attached` false leaves the window without its launcher until `window->attach(*session)`,
+    // as a start that puts the window up before loading the layout does.
+    explicit UiWorld(int count, QtLauncherWindow::Hooks hooks = {}, LauncherViewController::AppHooks commands = {},
+                     bool attached = true)
+        : appHooks(std::move(commands)), attachOnBuild(attached) {
         RudidiveItem::List items;
         for (int i = 0; i < count; ++i) {
             items.push_back(app(QStringLiteral("app%1").arg(i)));
@@ -139,7 +143,9 @@ struct UiWorld {
         LauncherSession::Environment environment{
             scheduler, *settings, workspace, swipes, *window, *window, [](const QString&) {}, appHooks};
         session = std::make_unique<LauncherSession>(std::move(environment), store);
-        window->attach(*session);
+        if (attachOnBuild) {
+            window->attach(*session);
+        }
     }
     ~UiWorld() {
         session.reset();
