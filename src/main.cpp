@@ -55,6 +55,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -333,6 +334,10 @@ int main(int argc, char** argv) {
         (void)QFontDatabase::families();
         markStartUp("fonts-loaded");
     });
+    // The window's first accessibility event (its widgets' names) connects Qt's accessibility
+    // bridge to the session bus, and the main thread waits for the connection: milliseconds, more
+    // where the bus has to be found by launching a helper. Connected here beside the start-up.
+    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus().isConnected(); });
     QApplication::setApplicationName(QStringLiteral("Tilebloom"));
     QApplication::setApplicationVersion(QString::fromLatin1(TILEBLOOM_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tilebloom.Tilebloom"));
