@@ -908,7 +908,12 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     }
     if (affected) {
         gridDirty = true;
-        widget->update();
+        // Cells are drawn inside the grid's area; a carried item or an open folder anywhere.
+        if (dragImageItem || showingFolder() || panel.step != FolderPanelView::Step::hidden) {
+            widget->update();
+        } else {
+            widget->update(gridDirtyRect());
+        }
     }
 }
 
@@ -2573,9 +2578,12 @@ void QtLauncherWindow::setMovedViewOffset(double x) {
 }
 
 void QtLauncherWindow::resetMovedView() {
+    const bool moved = impl_->spring.has_value() || impl_->movedOffset != 0;
     impl_->spring.reset();
     impl_->movedOffset = 0;
-    impl_->widget->update();
+    if (moved) {
+        impl_->widget->update();
+    }
 }
 
 void QtLauncherWindow::springBackMovedView(const Animation& motion) {
@@ -2639,7 +2647,15 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->pressedCell.reset();
     impl_->setCells(items);
     impl_->warmPages();
-    impl_->widget->update();
+    // A reload changes the cells alone (the page dots come on their own): repainting the grid's
+    // area rather than the window spares a search's results frame a copy of the whole wallpaper,
+    // and the X server a whole screen to show. A carried item or an open folder may be drawn
+    // anywhere.
+    if (impl_->dragImageItem || impl_->showingFolder() || impl_->panel.step != FolderPanelView::Step::hidden) {
+        impl_->widget->update();
+    } else {
+        impl_->widget->update(impl_->gridDirtyRect());
+    }
     impl_->reportDragRestLater();
 }
 
@@ -2652,9 +2668,15 @@ void QtLauncherWindow::showSelection(std::optional<int> index) {
 }
 
 void QtLauncherWindow::showPageControl(int numberOfPages, int currentPage) {
+    if (impl_->numberOfPages == numberOfPages && impl_->currentPage == currentPage) {
+        return;
+    }
+    // The dots alone change, where they were and where they go (their row is as wide as they are).
+    const auto dotsArea = [this] { return toQt(impl_->layout().pageControl).toAlignedRect().adjusted(-2, -2, 2, 2); };
+    const QRect before = dotsArea();
     impl_->numberOfPages = numberOfPages;
     impl_->currentPage = currentPage;
-    impl_->widget->update();
+    impl_->widget->update(QRegion(before) + dotsArea());
 }
 
 void QtLauncherWindow::showSearchText(const QString& text) {

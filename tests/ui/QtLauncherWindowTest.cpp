@@ -867,15 +867,63 @@ QRectF toQtRect(const Rect& r) {
 class PaintCounter final : public QObject {
 public:
     std::vector<QRect> regions;
+    std::vector<QRegion> areas;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             regions.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+            areas.push_back(static_cast<QPaintEvent*>(event)->region());
         }
         return false;
     }
 };
+
+TEST(QtLauncherWindowInput, ASearchsResultsRepaintTheGridAndThePageDotsAlone) {
+    UiWorld world(80);  // three pages, and their dots
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());
+    const Rect control = world.launcher().rootLayout().pageControl;
+    const Rect firstDot = PageIndicatorGeometry::dotRect(0, 3, control.size).offsetBy(control.minX(), control.minY());
+    const QPoint dotCentre = toQtRect(firstDot).center().toPoint();
+    const QImage before = windowBuffer(world.widget());
+    ASSERT_FALSE(sameColour(colourAt(before, dotCentre), colourAt(world.grab(), dotCentre + QPoint(0, 30)), 30))
+        << "the first page's dot is drawn";
+
+    auto* field = world.widget().findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    sendKey(field, Qt::Key_1, QStringLiteral("1"));
+    sendKey(field, Qt::Key_1, QStringLiteral("1"));
+    QCoreApplication::processEvents();  // the field's own repaints
+    PaintCounter counter;
+    world.widget().installEventFilter(&counter);
+    world.scheduler.advance(LauncherViewController::kSearchDebounce);
+    ASSERT_EQ(ids(world.launcher().filteredItems()), QStringList{QStringLiteral("app11")});
+    // Until the results are on screen (not through a picture taken of the window, which paints
+    // all of it).
+    ASSERT_TRUE(world.waitUntil([&] {
+        QCoreApplication::processEvents();
+        return world.window->paintedIcons() == std::make_pair(1, 1);
+    }));
+    world.widget().removeEventFilter(&counter);
+
+    const QRect grid = toQtRect(world.launcher().rootLayout().mainContainer).toAlignedRect().adjusted(-3, -3, 3, 3);
+    const QRegion allowed = QRegion(grid) + QRegion(toQtRect(control).toAlignedRect().adjusted(-3, -3, 3, 3));
+    ASSERT_FALSE(counter.areas.empty());
+    for (const QRegion& area : counter.areas) {
+        const QRect outside = area.subtracted(allowed).boundingRect();
+        EXPECT_TRUE(outside.isEmpty()) << outside.x() << "," << outside.y() << " " << outside.width() << "x"
+                                       << outside.height();
+    }
+    // What the window shows is what a full repaint shows: the one result, the empty cells where
+    // the others were, no dots (the results fit one page).
+    const QImage shown = windowBuffer(world.widget());
+    const QImage full = world.grab();
+    EXPECT_TRUE(sameColour(colourAt(shown, world.iconCentre(0)), colourOf(11)));
+    for (const QPoint at : {world.iconCentre(1), world.iconCentre(20), dotCentre}) {
+        EXPECT_TRUE(sameColour(colourAt(shown, at), colourAt(full, at), 2)) << at.x() << "," << at.y();
+    }
+}
 
 TEST(QtLauncherWindowEditMode, HoldingAltWigglesTheIconsAndRepaintsOnlyTheGrid) {
     UiWorld world(12);
