@@ -367,6 +367,17 @@ struct QtLauncherWindow::Impl {
     std::optional<QRect> wallpaperCheck;
     QImage gridImage;
     QImage outgoingImage;
+    // The page a reload took off the screen while the grid's picture was out of date: drawn into
+    // the outgoing picture only if a page transition comes to slide it away (a search's results
+    // replace it in place, and need no picture of it).
+    struct OutgoingPage {
+        std::vector<Cell> cells;
+        std::optional<int> selection;
+        std::optional<int> hiddenCell;
+        std::optional<int> pressedCell;
+    };
+    std::optional<OutgoingPage> outgoingPage;
+    void drawOutgoingPage();
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -1337,12 +1348,46 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     } else if (live) {
         painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
         paintGrid(painter, true);
+    } else if (gridDirty || gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != ratio) {
+        // A still frame with new cells (a search's results, a selection) draws them straight in:
+        // the grid's picture would be cleared, drawn and laid over the frame, three passes over
+        // the grid's area. It is made when something slides or snapshots the grid.
+        painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
+        paintGrid(painter, false);
+        gridPresented = true;
     } else {
-        renderGridIfNeeded();
         painter.drawImage(frame.topLeft() + QPointF(px(currentMovedOffset()), 0), gridImage);
         gridPresented = true;
     }
     painter.restore();
+}
+
+void QtLauncherWindow::Impl::drawOutgoingPage() {
+    if (!outgoingPage) {
+        return;
+    }
+    OutgoingPage page = std::move(*outgoingPage);
+    outgoingPage.reset();
+    const QSize pixels = gridPixels();
+    const double ratio = pixelRatio();
+    if (outgoingImage.size() != pixels || outgoingImage.devicePixelRatio() != ratio) {
+        outgoingImage = gridReserve.take(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
+    } else {
+        outgoingImage.fill(Qt::transparent);
+    }
+    // Drawn as it was on screen: its cells with their selection and pressed and hidden cells.
+    std::swap(cells, page.cells);
+    std::swap(selection, page.selection);
+    std::swap(hiddenCell, page.hiddenCell);
+    std::swap(pressedCell, page.pressedCell);
+    {
+        QPainter painter(&outgoingImage);
+        paintGrid(painter, false);
+    }
+    std::swap(cells, page.cells);
+    std::swap(selection, page.selection);
+    std::swap(hiddenCell, page.hiddenCell);
+    std::swap(pressedCell, page.pressedCell);
 }
 
 void QtLauncherWindow::Impl::reserveGridPicture() {
@@ -2623,6 +2668,7 @@ bool QtLauncherWindow::runPageTransition(int transitionId, int direction, double
     if (FrameLog* log = FrameLog::instance()) {
         log->mark("transition-start");
     }
+    impl_->drawOutgoingPage();
     impl_->renderGridIfNeeded();
     impl_->startFrames();
     return true;
@@ -2636,8 +2682,15 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     }
     // The page on screen becomes the outgoing picture a page transition slides away.
     if (impl_->widget->isVisible() && impl_->gridPresented && !impl_->transition) {
-        impl_->renderGridIfNeeded();
-        std::swap(impl_->outgoingImage, impl_->gridImage);
+        const bool pictureCurrent = !impl_->gridDirty && impl_->gridImage.size() == impl_->gridPixels() &&
+                                    impl_->gridImage.devicePixelRatio() == impl_->pixelRatio();
+        if (pictureCurrent) {
+            std::swap(impl_->outgoingImage, impl_->gridImage);
+            impl_->outgoingPage.reset();
+        } else {
+            impl_->outgoingPage = Impl::OutgoingPage{impl_->cells, impl_->selection, impl_->hiddenCell,
+                                                     impl_->pressedCell};
+        }
         impl_->gridPresented = false;
     }
     impl_->selection.reset();
@@ -2791,6 +2844,7 @@ void QtLauncherWindow::showFolder(const std::optional<RudidiveItem>& folder) {
     impl_->placeTitleField();
     impl_->gridDirty = true;
     impl_->outgoingImage = {};
+    impl_->outgoingPage.reset();
     impl_->gridPresented = false;
     impl_->startFrames();
 }

@@ -37,6 +37,21 @@ void click(QWidget& widget, QPointF at) {
     QCoreApplication::sendEvent(&widget, &release);
 }
 
+class PaintCounter final : public QObject {
+public:
+    std::vector<QRect> regions;
+    std::vector<QRegion> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+            areas.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+};
+
 // The widget that has the keyboard in the window: the search field or the window itself.
 QWidget* keyTarget(QWidget& window) {
     QWidget* focused = window.focusWidget();
@@ -291,6 +306,32 @@ TEST(QtLauncherWindowFrames, TitlesAskedForBeforeTheZoomInAreAllDrawnOnceItHasRu
         }
         return true;
     }));
+}
+
+TEST(QtLauncherWindowPaging, ATurnSlidesAwayThePageOnScreenThoughItsPictureWasNeverMade) {
+    UiWorld world(40);  // two pages of 7 × 5
+    ASSERT_TRUE(world.show());
+    ASSERT_TRUE(world.waitForIcons());  // still frames: the cells are drawn straight in
+    const Rect control = world.launcher().rootLayout().pageControl;
+    const Rect dot = PageIndicatorGeometry::dotRect(1, 2, control.size);
+    PaintCounter counter;
+    world.widget().installEventFilter(&counter);
+    click(world.widget(), QPointF(control.minX() + dot.midX(), control.minY() + dot.midY()));
+    ASSERT_TRUE(world.launcher().isPageTransitionSettling());
+    ASSERT_TRUE(world.waitUntil([&] {
+        QCoreApplication::processEvents();
+        return !counter.regions.empty();
+    }));
+    world.widget().removeEventFilter(&counter);
+    // The transition's first frame: the first page, barely moved, is on its way out.
+    const QImage frame = windowBuffer(world.widget());
+    const QPoint first = world.iconCentre(0);
+    bool outgoingShown = false;
+    for (int x = 0; x < world.iconCentre(1).x() && !outgoingShown; ++x) {
+        outgoingShown = sameColour(colourAt(frame, {x, first.y()}), colourOf(0), 12);
+    }
+    EXPECT_TRUE(outgoingShown) << "the first page's first icon is in the frame";
+    EXPECT_TRUE(world.waitUntilSettled());
 }
 
 TEST(QtLauncherWindowPaging, TransitionFramesStayCheapAtFullHd) {
@@ -864,20 +905,6 @@ QRectF toQtRect(const Rect& r) {
 }
 
 // Counts what the window repaints: each paint event's area, in square points.
-class PaintCounter final : public QObject {
-public:
-    std::vector<QRect> regions;
-    std::vector<QRegion> areas;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            regions.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
-            areas.push_back(static_cast<QPaintEvent*>(event)->region());
-        }
-        return false;
-    }
-};
 
 TEST(QtLauncherWindowInput, ASearchsResultsRepaintTheGridAndThePageDotsAlone) {
     UiWorld world(80);  // three pages, and their dots
