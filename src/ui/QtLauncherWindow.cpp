@@ -378,6 +378,8 @@ struct QtLauncherWindow::Impl {
     };
     std::optional<OutgoingPage> outgoingPage;
     void drawOutgoingPage();
+    // Makes `picture` a transparent picture of the grid's size.
+    void clearGridPicture(QImage& picture);
     // The folder panel's glass with its shadow, drawn once per size: every frame of the panel's
     // coming and going scales this picture instead of filling its shadow rings again.
     QImage panelPicture;
@@ -554,6 +556,19 @@ struct QtLauncherWindow::Impl {
     // the motion stays inside the grid.
     void startFrames(bool wholeWindow = true);
     [[nodiscard]] QRect gridDirtyRect() const { return toQt(gridClip()).toAlignedRect().adjusted(-2, -2, 2, 2); }
+    // Repaints what shows the cells: the grid's area, or the window while a carried item or an
+    // open folder may be drawn anywhere.
+    void updateCells() {
+        if (dragImageItem || showingFolder() || panel.step != FolderPanelView::Step::hidden) {
+            widget->update();
+        } else {
+            widget->update(gridDirtyRect());
+        }
+    }
+    // Whether the grid's picture shows the cells as they are, at the grid's size and density.
+    [[nodiscard]] bool gridPictureCurrent() const {
+        return !gridDirty && gridImage.size() == gridPixels() && gridImage.devicePixelRatio() == pixelRatio();
+    }
     // While only the wiggle moves: the icons with their sway and their menu buttons, no more.
     [[nodiscard]] QRegion wiggleDirtyRegion() const;
     [[nodiscard]] bool onlyWiggling() const {
@@ -919,12 +934,7 @@ void QtLauncherWindow::Impl::iconArrived(const QString& key) {
     }
     if (affected) {
         gridDirty = true;
-        // Cells are drawn inside the grid's area; a carried item or an open folder anywhere.
-        if (dragImageItem || showingFolder() || panel.step != FolderPanelView::Step::hidden) {
-            widget->update();
-        } else {
-            widget->update(gridDirtyRect());
-        }
+        updateCells();
     }
 }
 
@@ -1348,7 +1358,7 @@ void QtLauncherWindow::Impl::paintGridArea(QPainter& painter) {
     } else if (live) {
         painter.translate(frame.topLeft() + QPointF(px(currentMovedOffset()), 0));
         paintGrid(painter, true);
-    } else if (gridDirty || gridImage.size() != gridPixels() || gridImage.devicePixelRatio() != ratio) {
+    } else if (!gridPictureCurrent()) {
         // A still frame with new cells (a search's results, a selection) draws them straight in:
         // the grid's picture would be cleared, drawn and laid over the frame, three passes over
         // the grid's area. It is made when something slides or snapshots the grid.
@@ -1368,26 +1378,32 @@ void QtLauncherWindow::Impl::drawOutgoingPage() {
     }
     OutgoingPage page = std::move(*outgoingPage);
     outgoingPage.reset();
-    const QSize pixels = gridPixels();
-    const double ratio = pixelRatio();
-    if (outgoingImage.size() != pixels || outgoingImage.devicePixelRatio() != ratio) {
-        outgoingImage = gridReserve.take(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
-    } else {
-        outgoingImage.fill(Qt::transparent);
-    }
-    // Drawn as it was on screen: its cells with their selection and pressed and hidden cells.
-    std::swap(cells, page.cells);
-    std::swap(selection, page.selection);
-    std::swap(hiddenCell, page.hiddenCell);
-    std::swap(pressedCell, page.pressedCell);
+    clearGridPicture(outgoingImage);
+    // Drawn as it was on screen: its cells with their selection and pressed and hidden cells,
+    // swapped in for the drawing and back out.
+    const auto exchange = [&] {
+        std::swap(cells, page.cells);
+        std::swap(selection, page.selection);
+        std::swap(hiddenCell, page.hiddenCell);
+        std::swap(pressedCell, page.pressedCell);
+    };
+    exchange();
     {
         QPainter painter(&outgoingImage);
         paintGrid(painter, false);
     }
-    std::swap(cells, page.cells);
-    std::swap(selection, page.selection);
-    std::swap(hiddenCell, page.hiddenCell);
-    std::swap(pressedCell, page.pressedCell);
+    exchange();
+}
+
+void QtLauncherWindow::Impl::clearGridPicture(QImage& picture) {
+    // A buffer of another size comes from the reserve, made on a worker; one that fits is cleared.
+    const QSize pixels = gridPixels();
+    const double ratio = pixelRatio();
+    if (picture.size() != pixels || picture.devicePixelRatio() != ratio) {
+        picture = gridReserve.take(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
+    } else {
+        picture.fill(Qt::transparent);
+    }
 }
 
 void QtLauncherWindow::Impl::reserveGridPicture() {
@@ -1397,16 +1413,12 @@ void QtLauncherWindow::Impl::reserveGridPicture() {
 }
 
 void QtLauncherWindow::Impl::renderGridIfNeeded() {
-    const QSize pixels = gridPixels();
-    const double ratio = pixelRatio();
-    if (!gridDirty && gridImage.size() == pixels && gridImage.devicePixelRatio() == ratio) {
+    if (gridPictureCurrent()) {
         return;
     }
-    if (gridImage.size() != pixels || gridImage.devicePixelRatio() != ratio) {
-        gridImage = gridReserve.take(pixels, QImage::Format_ARGB32_Premultiplied, ratio);
-    } else {
-        gridImage.fill(Qt::transparent);
-    }
+    const QSize pixels = gridPixels();
+    const double ratio = pixelRatio();
+    clearGridPicture(gridImage);
     {
         QPainter painter(&gridImage);
         paintGrid(painter, false);
@@ -2682,9 +2694,7 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     }
     // The page on screen becomes the outgoing picture a page transition slides away.
     if (impl_->widget->isVisible() && impl_->gridPresented && !impl_->transition) {
-        const bool pictureCurrent = !impl_->gridDirty && impl_->gridImage.size() == impl_->gridPixels() &&
-                                    impl_->gridImage.devicePixelRatio() == impl_->pixelRatio();
-        if (pictureCurrent) {
+        if (impl_->gridPictureCurrent()) {
             std::swap(impl_->outgoingImage, impl_->gridImage);
             impl_->outgoingPage.reset();
         } else {
@@ -2700,15 +2710,10 @@ void QtLauncherWindow::reloadGrid(const RudidiveItem::List& items) {
     impl_->pressedCell.reset();
     impl_->setCells(items);
     impl_->warmPages();
-    // A reload changes the cells alone (the page dots come on their own): repainting the grid's
-    // area rather than the window spares a search's results frame a copy of the whole wallpaper,
-    // and the X server a whole screen to show. A carried item or an open folder may be drawn
-    // anywhere.
-    if (impl_->dragImageItem || impl_->showingFolder() || impl_->panel.step != FolderPanelView::Step::hidden) {
-        impl_->widget->update();
-    } else {
-        impl_->widget->update(impl_->gridDirtyRect());
-    }
+    // A reload changes the cells alone (the page dots come on their own): repainting their area
+    // rather than the window spares a search's results frame a copy of the whole wallpaper, and
+    // the X server a whole screen to show.
+    impl_->updateCells();
     impl_->reportDragRestLater();
 }
 
