@@ -23,127 +23,8 @@ for program in tilebloom tilebloomctl xframe_probe bench_floor; do
     [ -x "$BIN/$program" ] || { echo "error: $BIN/$program is missing; build first" >&2; exit 1; }
 done
 
-WORK=$(mktemp -d /tmp/tilebloom-bench.XXXXXX)
-DISPLAY_NUMBER=$((200 + RANDOM % 400))
-export DISPLAY=:$DISPLAY_NUMBER
-cleanup() {
-    "$BIN/tilebloom" --quit >/dev/null 2>&1 || true
-    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-deadline=$((SECONDS + 10))
-until xdpyinfo >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "error: Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-done
-openbox --sm-disable >/dev/null 2>&1 &
-WM_PID=$!
-
-# --- fixtures -----------------------------------------------------------------------------------
-ICON_KINDS=40
-ICONS=$WORK/icons
-mkdir -p "$ICONS" "$WORK/share/icons/hicolor/scalable/apps" "$WORK/share/icons/hicolor/48x48/apps"
-colours=(e4572e 17bebb ffc914 2e282a 76b041 6a4c93 1982c4 8ac926 ff595e ffca3a)
-for ((k = 0; k < ICON_KINDS; k++)); do
-    c=${colours[$((k % ${#colours[@]}))]}
-    # Theme icons: SVG for even kinds, PNG for odd ones; absolute-path icons are PNG.
-    if ((k % 2 == 0)); then
-        cat >"$WORK/share/icons/hicolor/scalable/apps/bench-app-$k.svg" <<SVG
-<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
-  <rect x="8" y="8" width="112" height="112" rx="26" fill="#$c"/>
-  <circle cx="64" cy="64" r="$((16 + k % 20))" fill="#ffffff" fill-opacity="0.8"/>
-</svg>
-SVG
-    else
-        convert -size 48x48 "xc:#$c" -fill white -draw "circle 24,24 24,$((8 + k % 12))" \
-            "$WORK/share/icons/hicolor/48x48/apps/bench-app-$k.png"
-    fi
-    convert -size 256x256 "xc:#$c" -fill white -draw "roundrectangle 40,40 216,216 30,30" "$ICONS/path-$k.png"
-done
-printf '[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n\n[scalable/apps]\nSize=128\nMinSize=16\nMaxSize=512\nType=Scalable\n' \
-    >"$WORK/share/icons/hicolor/index.theme"
-
-words=(amber basil cedar delta ember fjord garnet harbor iris juniper kestrel lumen meadow nectar
-    orchid pebble quartz russet saffron thistle umber velvet willow yarrow zephyr)
-make_apps() {  # COUNT FOLDER
-    local count=$1
-    local folder=$2
-    mkdir -p "$folder"
-    for ((i = 0; i < count; i++)); do
-        local name="${words[$((i % 25))]^} ${words[$(((i / 25) % 25))]} $i"
-        local icon
-        if ((i % 2 == 0)); then icon="bench-app-$((i % ICON_KINDS))"; else icon="$ICONS/path-$((i % ICON_KINDS)).png"; fi
-        printf '[Desktop Entry]\nType=Application\nName=%s\nExec=/bin/true\nIcon=%s\nCategories=Utility;\n' \
-            "$name" "$icon" >"$folder/bench.app$i.desktop"
-    done
-}
-
-use_home() {  # COUNT
-    export HOME=$WORK/home-$1
-    export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-    export XDG_RUNTIME_DIR=$HOME/run
-    export XDG_DATA_DIRS=$WORK/share:/usr/share
-    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    if [ ! -d "$XDG_DATA_HOME/applications" ]; then
-        make_apps "$1" "$XDG_DATA_HOME/applications"
-        "$BIN/tilebloomctl" config set tilebloom.hasCompletedOnboarding true >/dev/null
-    fi
-}
-
-state() { "$BIN/tilebloom" --state 2>/dev/null || true; }
-wait_for() {  # PATTERN [SECONDS]
-    local deadline=$((SECONDS + ${2:-20}))
-    until state | grep -q -- "$1"; do
-        [ $SECONDS -lt $deadline ] || { echo "error: timed out waiting for '$1'; state: $(state)" >&2; exit 1; }
-        sleep 0.02
-    done
-}
-# This run's Tilebloom, not another one of the same user (each run has its own runtime folder).
-instance_pid() {
-    local pid
-    for pid in $(pgrep -u "$(id -u)" -x tilebloom); do
-        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
-            echo "$pid"
-            return
-        fi
-    done
-}
-wait_for_exit() {
-    local deadline=$((SECONDS + 20))
-    while [ -n "$(instance_pid)" ]; do
-        [ $SECONDS -lt $deadline ] || { echo "error: tilebloom did not quit" >&2; exit 1; }
-        sleep 0.02
-    done
-}
-
-# The probe's milliseconds-from-start for the first damage at or after a monotonic time.
-damage_after() {  # PROBE-OUTPUT NS
-    awk -v t="$2" '$1 == "damage" && $3 >= t { print $2; exit }' "$1"
-}
-probe_start() { awk '$1 == "start" { print $2; exit }' "$1"; }
-# The end of the first frame whose shown cells all have their icons.
-icons_complete_ns() {  # FRAME-LOG
-    awk '$1 == "frame" { split($4, a, "[=/]"); if (a[3] > 0 && a[2] == a[3]) { print $2; exit } }' "$1"
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-p95() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int(NR * 0.95 + 0.999)] }'; }
-
-# One run of the floor, its first frame appended to $WORK/floor. The floor runs before each cold
-# start of the launcher as well as on its own, so both see the machine in the same state.
-floor_run() {
-    "$BIN/xframe_probe" --timeout 10 --idle 0.3 -- /usr/bin/time -f "rss %M" -o "$WORK/floor-rss" \
-        "$BIN/bench_floor" hicolor "${floor_icons[@]}" >"$WORK/probe-floor.txt" 2>/dev/null || true
-    awk '$1 == "first-frame-ms" { print $2 }' "$WORK/probe-floor.txt" >>"$WORK/floor"
-    # The probe ends once the screen is still, which may be before the floor has exited and its
-    # peak RSS has been written: the next start must not overlap it, nor the reading of the RSS.
-    local deadline=$((SECONDS + 10))
-    until [ -s "$WORK/floor-rss" ] || [ $SECONDS -ge $deadline ]; do sleep 0.02; done
-}
+# The private display, the fixture applications and the helpers the runs below use.
+source "$(dirname "${BASH_SOURCE[0]}")/window_fixture.sh"
 
 cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL
     local label=$1
@@ -172,8 +53,6 @@ declare -A RESULT
 
 # --- the floor ----------------------------------------------------------------------------------
 use_home 300
-floor_icons=()
-for ((k = 0; k < 35; k++)); do floor_icons+=("bench-app-$((k % ICON_KINDS))"); done
 : >"$WORK/floor"
 for ((r = 0; r < RUNS; r++)); do floor_run; done
 RESULT[floor_rss_mb]=$(awk '{ printf "%.1f", $2 / 1024 }' "$WORK/floor-rss")
