@@ -55,16 +55,8 @@ cold_start() {  # LABEL BUILD
 }
 
 use_home "$COUNT"
-# The first start writes the layout and keeps the blurred wallpaper, as in the full script.
-TILEBLOOM_FRAME_LOG=/dev/null "$BIN/tilebloom" --show >/dev/null 2>&1 &
-wait_for "window=shown" 60
-deadline=$((SECONDS + 20))
-until compgen -G "$XDG_CACHE_HOME/Tilebloom/*.blur" >/dev/null; do
-    [ $SECONDS -lt $deadline ] || { echo "error: the blurred wallpaper was not kept" >&2; exit 1; }
-    sleep 0.05
-done
-"$BIN/tilebloom" --quit >/dev/null
-wait_for_exit
+# A saved layout, and the blurred wallpaper kept, from a first start.
+first_start
 
 : >"$WORK/floor"
 for ((turn = 0; turn < STARTS; turn++)); do

@@ -59,17 +59,8 @@ RESULT[floor_rss_mb]=$(awk '{ printf "%.1f", $2 / 1024 }' "$WORK/floor-rss")
 
 for count in 300 2000; do
     use_home $count
-    # A saved layout: the first start writes it. It also blurs the wallpaper, on a worker, and
-    # keeps the result: a quit before that would leave the first cold start below to blur it again.
-    TILEBLOOM_FRAME_LOG=/dev/null "$BIN/tilebloom" --show >/dev/null 2>&1 &
-    wait_for "window=shown" 60
-    deadline=$((SECONDS + 20))
-    until compgen -G "$XDG_CACHE_HOME/Tilebloom/*.blur" >/dev/null; do
-        [ $SECONDS -lt $deadline ] || { echo "error: the blurred wallpaper was not kept" >&2; exit 1; }
-        sleep 0.05
-    done
-    "$BIN/tilebloom" --quit >/dev/null
-    wait_for_exit
+    # A saved layout, and the blurred wallpaper kept, from a first start.
+    first_start
     layout=$XDG_DATA_HOME/Tilebloom/tilebloom_data.json
     [ -f "$layout" ] || { echo "error: no layout file after the first start" >&2; exit 1; }
 

@@ -113,6 +113,20 @@ icons_complete_ns() {  # FRAME-LOG
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 p95() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else print v[int(NR * 0.95 + 0.999)] }'; }
 
+# A first start and quit in the current home: it writes the layout, and blurs the wallpaper on a
+# worker and keeps the result (a quit before that would leave the next start to blur it again).
+first_start() {
+    TILEBLOOM_FRAME_LOG=/dev/null "$BIN/tilebloom" --show >/dev/null 2>&1 &
+    wait_for "window=shown" 60
+    local deadline=$((SECONDS + 20))
+    until compgen -G "$XDG_CACHE_HOME/Tilebloom/*.blur" >/dev/null; do
+        [ $SECONDS -lt $deadline ] || { echo "error: the blurred wallpaper was not kept" >&2; exit 1; }
+        sleep 0.05
+    done
+    "$BIN/tilebloom" --quit >/dev/null
+    wait_for_exit
+}
+
 # The floor paints 35 of the fixture's theme icons.
 floor_icons=()
 for ((k = 0; k < 35; k++)); do floor_icons+=("bench-app-$((k % ICON_KINDS))"); done
