@@ -37,19 +37,11 @@ cold_start() {  # LABEL BUILD
     local label=$1 program=$2/bin/tilebloom
     local log=$WORK/frames.log out=$WORK/probe.txt
     floor_run
-    rm -f "$log"
-    TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 4 --idle 1.5 -- "$program" --show >"$out" 2>/dev/null || true
-    wait_for "window=shown"
-    local start painted first icons_ns icons
-    start=$(probe_start "$out")
-    painted=$(awk '$1 == "mark" && $3 == "first-frame-painted" { print $2; exit }' "$log")
-    first=$([ -n "$painted" ] && awk -v t="$painted" \
-        '$1 == "damage" && $3 >= t && $7 * $8 >= 0.5 * 1920 * 1080 { print $2; exit }' "$out" || true)
-    icons_ns=$(icons_complete_ns "$log")
-    icons=$([ -n "$icons_ns" ] && damage_after "$out" "$icons_ns" || true)
-    echo "$(tail -n 1 "$WORK/floor") ${first:-n/a} ${icons:-n/a}" >>"$WORK/$label.sum"
+    local measured
+    measured=$(probed_cold_show "$program" "$log" "$out")
+    echo "$(tail -n 1 "$WORK/floor") $measured" >>"$WORK/$label.sum"
     # A mark made again later (the show's own wallpaper request, later frames) counts once.
-    awk -v s="$start" '$1 == "mark" && !seen[$3]++ { printf "%s %.3f\n", $3, ($2 - s) / 1e6 }' "$log" >>"$WORK/$label.marks"
+    awk -v s="$(probe_start "$out")" '$1 == "mark" && !seen[$3]++ { printf "%s %.3f\n", $3, ($2 - s) / 1e6 }' "$log" >>"$WORK/$label.marks"
     "$program" --quit >/dev/null
     wait_for_exit
 }

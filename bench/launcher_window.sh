@@ -30,21 +30,9 @@ cold_show() {  # LABEL -> appends "first icons" lines to $WORK/$LABEL
     local label=$1
     local log=$WORK/frames-$label.log out=$WORK/probe-$label.txt
     floor_run
-    rm -f "$log"
-    # The search field's caret blinks twice a second, so the probe never sees the screen idle and
-    # stops at its timeout: 4 s holds the start and the zoom-in many times over.
-    TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 4 --idle 1.5 -- "$BIN/tilebloom" --show >"$out" 2>/dev/null || true
-    wait_for "window=shown"
-    local first icons_ns icons_ms painted_ns
-    # The first drawing at the server after the launcher painted its first frame: a window manager
-    # filling the new window's frame before that is not the launcher's picture.
-    painted_ns=$(awk '$1 == "mark" && $3 == "first-frame-painted" { print $2; exit }' "$log")
-    first=$([ -n "$painted_ns" ] && awk -v t="$painted_ns" \
-        '$1 == "damage" && $3 >= t && $7 * $8 >= 0.5 * 1920 * 1080 { print $2; exit }' "$out" || true)
-    [ -n "$first" ] || first=$(awk '$1 == "first-frame-ms" { print $2 }' "$out")
-    icons_ns=$(icons_complete_ns "$log")
-    icons_ms=$([ -n "$icons_ns" ] && damage_after "$out" "$icons_ns" || echo n/a)
-    echo "$first ${icons_ms:-n/a}" >>"$WORK/$label"
+    local measured
+    measured=$(probed_cold_show "$BIN/tilebloom" "$log" "$out")
+    echo "$measured" >>"$WORK/$label"
     "$BIN/tilebloom" --quit >/dev/null
     wait_for_exit
 }

@@ -127,6 +127,28 @@ first_start() {
     wait_for_exit
 }
 
+# A cold `--show` of PROGRAM under the probe, with its frame log. Prints "FIRST ICONS": the ms from
+# the exec to the launcher's first frame and to the frame with the shown page's icons all painted,
+# at the X server ("n/a" for one that did not come).
+probed_cold_show() {  # PROGRAM FRAME-LOG PROBE-OUTPUT
+    local program=$1 log=$2 out=$3
+    rm -f "$log"
+    # The search field's caret blinks twice a second, so the probe never sees the screen idle and
+    # stops at its timeout: 4 s holds the start and the zoom-in many times over.
+    TILEBLOOM_FRAME_LOG=$log "$BIN/xframe_probe" --timeout 4 --idle 1.5 -- "$program" --show >"$out" 2>/dev/null || true
+    wait_for "window=shown"
+    local painted_ns first icons_ns icons
+    # The first drawing at the server after the launcher painted its first frame: a window manager
+    # filling the new window's frame before that is not the launcher's picture.
+    painted_ns=$(awk '$1 == "mark" && $3 == "first-frame-painted" { print $2; exit }' "$log")
+    first=$([ -n "$painted_ns" ] && awk -v t="$painted_ns" \
+        '$1 == "damage" && $3 >= t && $7 * $8 >= 0.5 * 1920 * 1080 { print $2; exit }' "$out" || true)
+    [ -n "$first" ] || first=$(awk '$1 == "first-frame-ms" { print $2 }' "$out")
+    icons_ns=$(icons_complete_ns "$log")
+    icons=$([ -n "$icons_ns" ] && damage_after "$out" "$icons_ns" || true)
+    echo "${first:-n/a} ${icons:-n/a}"
+}
+
 # The floor paints 35 of the fixture's theme icons.
 floor_icons=()
 for ((k = 0; k < 35; k++)); do floor_icons+=("bench-app-$((k % ICON_KINDS))"); done
